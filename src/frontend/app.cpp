@@ -1,0 +1,96 @@
+#include "frontend/app.h"
+
+#include "frontend/about.h"
+#include "frontend/config.h"
+#include "frontend/constants.h"
+#include "frontend/menu.h"
+#include "game/game.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr int kBoardWidth = 15;
+constexpr int kBoardHeight = 10;
+
+SDL_Surface* startUp()
+{
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
+        std::cerr << "Error : could not init video device" << std::endl;
+        std::exit(-1);
+    }
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) != 0) std::printf("Error: unable to open audio device");
+
+    SDL_Surface* screen = SDL_SetVideoMode(800, 600, 16, 0);
+    if (screen == nullptr) {
+        std::cerr << " Error could not set video mode" << std::endl;
+        std::exit(-1);
+    }
+    std::atexit(SDL_Quit);
+    if (TTF_Init() < 0) {
+        std::cerr << "Error : could not init ttf-lib : " << SDL_GetError() << std::endl;
+        std::exit(-1);
+    }
+    std::atexit(TTF_Quit);
+
+    char caption[256];
+    std::snprintf(caption, sizeof caption, "Corrivane  v.%s", corrivane::kVersion);
+    SDL_WM_SetCaption(caption, nullptr);
+    SDL_WM_SetIcon(SDL_LoadBMP("pics/icon.bmp"), nullptr);
+    return screen;
+}
+
+// Halting when nothing plays and freeing no music are harmless.
+void stopMusic(Mix_Music*& music)
+{
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    music = nullptr;
+}
+
+}  // namespace
+
+int corrivaneMain()
+{
+    SDL_Surface* screen = startUp();
+    auto config = std::make_unique<Config>(screen);
+    Mix_Music* music = nullptr;
+
+    for (;;) {
+        if (config->sound && music == nullptr) {
+            music = Mix_LoadMUS("sounds/MenueMusic.it");
+            Mix_PlayMusic(music, -1);
+        }
+        int choice = mainMenu(screen);
+        if (choice == kMenuNewGame) {
+            stopMusic(music);
+            auto game =
+                std::make_unique<Game>(config->nrOfBalls, kBoardWidth, kBoardHeight, screen, config.get());
+            game.reset();
+        } else if (choice == kMenuSettings) {
+            config->setupScreen();
+            if (!config->sound) stopMusic(music);
+        } else if (choice == kMenuAbout) {
+            Mix_HaltMusic();
+            Mix_FreeMusic(music);
+            SDL_Delay(200);
+            aboutScreen(screen, config.get());
+            music = nullptr;
+        } else {
+            break;
+        }
+    }
+
+    Mix_CloseAudio();
+    config.reset();
+    std::cout << "\nThanks for using Corrivane ver. " << corrivane::kVersion << std::endl;
+    std::cout << "Visit " << corrivane::kProjectAddress << std::endl;
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The settings record and its file.
+#pragma once
+
+#include <SDL.h>
+
+class Config {
+  public:
+    explicit Config(SDL_Surface* screen);
+    ~Config();
+    Config(const Config&) = delete;
+    Config& operator=(const Config&) = delete;
+
+    // Reads the settings file over the defaults; -1 when there is none.
+    int load();
+    int setDefaults();
+    // Writes the settings file from the five settings; always 0.
+    int save();
+    // The settings screen; writes the file whenever it is left.
+    int setupScreen();
+
+    char ballScheme[256];
+    int nrOfBalls;
+    int bonusTime;
+    bool effects;
+    bool sound;
+    char fileName[256];
+    SDL_Surface* screen;
+    SDL_Surface* background;
+    SDL_Color bgColor;
+    SDL_Color optionColor;
+};

@@ -1,0 +1,18 @@
+// Texts and values that several screens share.
+#pragma once
+
+namespace corrivane {
+
+// The version shown in the caption, the menu, the settings screen and the
+// farewell line.
+inline constexpr const char* kVersion = "0.32";
+
+// The one font every text is drawn with.
+inline constexpr const char* kFontFile = "fonts/FreeSerifBold.ttf";
+
+// Where the project can be reached: printed on the way out and written into
+// the credit lines of the files the game keeps.
+inline constexpr const char* kProjectAddress = "https://corrivane.example.org";
+inline constexpr const char* kTeamCredit = "Corrivane by the Corrivane team <team@corrivane.example.org>";
+
+}  // namespace corrivane

@@ -1,0 +1,6 @@
+#include "frontend/app.h"
+
+int main()
+{
+    return corrivaneMain();
+}
