@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Corrivane and runs every test.
+# Installs what is missing, builds Corrivane and runs every test: the test
+# suite (headless screens and the game in a real window under Xvfb), the same
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
+# checking, and the fuzz targets of the two file readers for a bounded time.
+# FUZZ_SECONDS sets the time per fuzz target (default 60).
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 bash "$top/scripts/deps.sh" test
 jobs="$(nproc)"
 
+echo "== Tests"
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build-test" -j "$jobs"
 (cd "$top/build-test" && ctest -j "$jobs" --output-on-failure)
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORRIVANE_SANITIZE=ON >/dev/null
+cmake --build "$top/build-asan" -j "$jobs"
+(
+  cd "$top/build-asan"
+  export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+  export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  ctest -j "$jobs" --output-on-failure
+)
+
+echo "== Fuzzing the settings and high-score readers"
+bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-60}"
