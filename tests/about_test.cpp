@@ -51,6 +51,7 @@ class AboutScreen : public ScreenTest {
     {
         ScreenTest::SetUp();
         picturefixture::enterPictureDir({{"pics/LorventPic.jpg", kPicW, kPicH, kPicR, kPicG, kPicB}});
+        picturefixture::writeSilence("sounds/CreditsMusic.it");
         capture([&] { config = std::make_unique<Config>(screen); });
         clearCalls();
     }
@@ -103,6 +104,33 @@ TEST_F(AboutScreen, RunsBlackPauseBounceFadesAndWaitInOrder)
     want.push_back("Mix_HaltMusic");
     want.push_back("Mix_FreeMusic null");
     EXPECT_EQ(condensed(), want);
+}
+
+TEST_F(AboutScreen, PlaysTheCreditsMusicOnceAndStopsItAtTheEnd)
+{
+    script({key(SDLK_SPACE)});
+    aboutScreen(screen, config.get());
+    const std::vector<std::string>& log = calls();
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 3),
+              (std::vector<std::string>{"Mix_LoadMUS sounds/CreditsMusic.it",
+                                        "Mix_PlayMusic sounds/CreditsMusic.it 0", "SDL_Flip"}));
+    EXPECT_EQ(
+        std::vector<std::string>(log.end() - 3, log.end()),
+        (std::vector<std::string>{"SDL_WaitEvent", "Mix_HaltMusic", "Mix_FreeMusic sounds/CreditsMusic.it"}));
+    EXPECT_EQ(countCalls("Mix_"), 4u);
+}
+
+TEST_F(AboutScreen, MissingMusicLeavesTheScreenSilent)
+{
+    failOn("sounds/CreditsMusic.it");
+    script({button(3, 3)});
+    Output o = capture([&] { EXPECT_EQ(aboutScreen(screen, config.get()), 0); });
+    EXPECT_EQ(o.out + o.err, "");
+    EXPECT_EQ(callsStartingWith("Mix_"),
+              (std::vector<std::string>{"Mix_LoadMUS sounds/CreditsMusic.it", "Mix_PlayMusic null 0",
+                                        "Mix_HaltMusic", "Mix_FreeMusic null"}));
+    EXPECT_EQ(countCalls("SDL_Flip"), 92u);
 }
 
 TEST_F(AboutScreen, PictureRestsWhereTheLastFrameDrewItOnBlack)
