@@ -178,29 +178,39 @@ def clear(cv, i):
     return body, alpha
 
 
+def _fibres(n, seed, angle):
+    """Fine streaks running along the grain: noise stretched on one axis."""
+    noise = smooth_noise(n // 10 + 4, 2 * n, 3, seed, octaves=2)
+    img = Image.fromarray((noise * 255).astype(np.uint8), "L").resize(
+        (2 * n, 2 * n), Image.BICUBIC).rotate(angle, resample=Image.BICUBIC)
+    k = n // 2
+    return np.asarray(img, dtype=np.float64)[k:k + n, k:k + n] / 255.0
+
+
 def woody(cv, i):
     base = PALETTE[i]
     n = cv.n
-    noise = smooth_noise(n, n, 24 * cv.ss // 4, seed=100 + i, octaves=3)
-    fine = smooth_noise(n, n, 4 * cv.ss // 4, seed=200 + i, octaves=2)
-    # rings around an axis slanting through the ball, bent by noise
-    px, py, pz = cv.nx, cv.ny, cv.nz
-    a = 0.5 + 0.13 * i
-    ax = px * math.cos(a) + py * math.sin(a)
-    ring = np.sqrt((ax * 0.3 + 0.9) ** 2 + (pz * 0.9 - 0.2) ** 2 +
-                   (-px * math.sin(a) + py * math.cos(a)) ** 2 * 0.05)
-    ring = ring * 7.5 + noise * 1.6
-    frac = ring - np.floor(ring)
-    grain = 0.62 + 0.38 * (1 - frac ** 2.5) - 0.12 * fine
-    wood = col((222, 178, 126)) * grain[..., None]
+    angle = 18 + 29 * i
+    a = math.radians(angle)
+    # across-grain coordinate on the surface, warped a little by noise
+    across = -cv.nx * math.sin(a) + cv.ny * math.cos(a)
+    warp = smooth_noise(n, n, 40 * cv.ss // 4, seed=100 + i, octaves=2)
+    rings = np.sqrt(across ** 2 + (0.55 * cv.nz) ** 2) * 6.0 + 0.9 * warp + 0.37 * i
+    frac = rings - np.floor(rings)
+    # late wood: darker, narrow bands with a soft edge on one side
+    late = np.clip((frac - 0.72) / 0.08, 0, 1) * np.clip((1.0 - frac) / 0.12, 0, 1)
+    fib = _fibres(n, 200 + i, -angle)
+    grain = 0.92 - 0.34 * late - 0.14 * (fib - 0.5) - 0.06 * warp
     lum = grain[..., None]
-    stained = base * (0.35 + 0.75 * lum)
-    rgb = wood * 0.35 + stained * 0.65
+    wood = col((226, 184, 132)) * lum
+    stained = base * (0.3 + 0.8 * lum)
+    rgb = wood * 0.3 + stained * 0.7
     shade = 0.32 + 0.78 * cv.ndl
     rgb = rgb * shade[..., None]
     rgb *= (0.7 + 0.3 * cv.nz ** 0.4)[..., None]
     rgb = apply_mark(cv, rgb, base, i, raised=False, strength=0.9)
-    rgb += 0.28 * (cv.ndh ** 22)[..., None] + 0.45 * (cv.ndh ** 180)[..., None]
+    # a satin varnish: broad soft sheen and a small bright spot
+    rgb += 0.22 * (cv.ndh ** 18)[..., None] + 0.45 * (cv.ndh ** 180)[..., None]
     return rgb, cv.inside
 
 
@@ -222,8 +232,8 @@ def _face(d, c, i, ink, light):
             dot(sx * ex, ey, er * 1.15, light)
             dot(sx * ex, ey + 0.02, er * 0.65)
         dot(0, 0.38, 0.15)
-        arc(-ex, ey - 0.2, 0.12, 0.06, 200, 340)
-        arc(ex, ey - 0.2, 0.12, 0.06, 200, 340)
+        for sx in (-1, 1):
+            arc(sx * ex, ey - 0.14, 0.13, 0.1, 215, 325)
     elif i == 1:    # big grin
         for sx in (-1, 1):
             dot(sx * ex, ey, er * 0.85)

@@ -169,7 +169,7 @@ def hihat(open_=False, seed=13):
     noise = rng(seed).randn(n)
     # a little metal: square partials at odd ratios
     metal = sum(np.sign(np.sin(2 * np.pi * f * t)) for f in (3100, 4300, 5900, 7300))
-    sig = one_pole_highpass(noise + 0.25 * metal, 5000)
+    sig = one_pole_highpass(noise + 0.08 * metal, 5000)
     sig *= np.exp(-t / (0.11 if open_ else 0.014))
     sig[:10] *= np.linspace(0, 1, 10)
     sig = fade_out(sig, 200 if not open_ else 1500)

@@ -87,18 +87,18 @@ def menu_song():
                ins.kick(), ins.snare(), ins.hihat(), ins.hihat(open_=True)]
     LD, EP, BS, PD, KK, SN, HH, OH = range(1, 9)
 
-    prog_a = [("C", ["C4", "G4", "C5", "E5"], ["C3", "G2"]),
-              ("Am", ["A3", "E4", "A4", "C5"], ["A2", "E2"]),
-              ("F", ["F3", "C4", "F4", "A4"], ["F2", "C3"]),
-              ("G", ["G3", "D4", "G4", "B4"], ["G2", "D3"])]
-    prog_b = [("F", ["F3", "C4", "F4", "A4"], ["F2", "C3"]),
-              ("G", ["G3", "D4", "G4", "B4"], ["G2", "D3"]),
-              ("Em", ["E3", "B3", "E4", "G4"], ["E2", "B2"]),
-              ("Am", ["A3", "E4", "A4", "C5"], ["A2", "E2"])]
-    prog_c = [("Dm", ["D4", "A4", "D5", "F5"], ["D3", "A2"]),
-              ("G", ["G3", "D4", "G4", "B4"], ["G2", "D3"]),
-              ("C", ["C4", "G4", "C5", "E5"], ["C3", "G2"]),
-              ("G", ["G3", "D4", "G4", "B4"], ["G2", "D3"])]
+    prog_a = [("C", ["C4", "G4", "C5", "E5"], ["C4", "G3"]),
+              ("Am", ["A3", "E4", "A4", "C5"], ["A3", "E3"]),
+              ("F", ["F3", "C4", "F4", "A4"], ["F3", "C4"]),
+              ("G", ["G3", "D4", "G4", "B4"], ["G3", "D4"])]
+    prog_b = [("F", ["F3", "C4", "F4", "A4"], ["F3", "C4"]),
+              ("G", ["G3", "D4", "G4", "B4"], ["G3", "D4"]),
+              ("Em", ["E3", "B3", "E4", "G4"], ["E3", "B3"]),
+              ("Am", ["A3", "E4", "A4", "C5"], ["A3", "E3"])]
+    prog_c = [("Dm", ["D4", "A4", "D5", "F5"], ["D4", "A3"]),
+              ("G", ["G3", "D4", "G4", "B4"], ["G3", "D4"]),
+              ("C", ["C4", "G4", "C5", "E5"], ["C4", "G3"]),
+              ("G", ["G3", "D4", "G4", "B4"], ["G3", "D4"])]
     mel_a1 = "E5:4 G5:4 C6:6 B5:2 | A5:4 E5:4 C5:4 E5:4 | F5:4 A5:4 C6:4 A5:4 | G5:6 F5:2 E5:4 D5:4"
     mel_a2 = "E5:2 F5:2 G5:4 E5:4 C5:4 | A5:6 G5:2 E5:6 r:2 | F5:2 G5:2 A5:4 C6:4 A5:4 | B5:4 D6:4 G5:6 r:2"
     mel_b = "A5:6 G5:2 F5:4 A5:4 | B5:6 A5:2 G5:4 D5:4 | G5:4 E5:4 B5:4 G5:4 | A5:8 C6:4 B5:4"
@@ -111,12 +111,12 @@ def menu_song():
     def base(prog, lead=None, pad=False, full=True, fill=False):
         p = Pattern(64, CH)
         line(p, ARP, EP, [c[1] for c in prog], arp, vol=30)
-        line(p, BASS, BS, [c[2] for c in prog], bass_rhythm, vol=50)
+        line(p, BASS, BS, [c[2] for c in prog], bass_rhythm, vol=42)
         if pad:
             chords(p, PD, [c[1][:3] for c in prog], [(0, 1)], vol=16, voices=3)
         if lead:
             melody(p, LEAD, LD, lead, vol=46, echo=(ECHO, 3, .3))
-        drums(p, HAT, HH, "xgog xgog xgog xgoo", vol=26)
+        drums(p, HAT, HH, "xgog xgog xgog xgoo", vol=40)
         if full:
             drums(p, KICK, KK, "X... .... X.x. ....", vol=56)
             drums(p, SNARE, SN, "---- X--- ---- X---", vol=40)
@@ -144,14 +144,14 @@ def game_song():
                ins.kick(soft=True), ins.snare(soft=True), ins.shaker()]
     FL, EP, BS, BL, KK, SN, SH = range(1, 8)
 
-    prog_a = [(["F3", "C4", "E4", "A4"], ["F2", "C3"]),
-              (["E3", "B3", "D4", "G4"], ["E2", "B2"]),
-              (["D3", "A3", "C4", "F4"], ["D2", "A2"]),
-              (["C3", "G3", "B3", "E4"], ["C2", "G2"])]
-    prog_b = [(["D3", "A3", "C4", "F4"], ["D2", "A2"]),
-              (["G3", "D4", "F4", "A4"], ["G2", "D3"]),
-              (["C3", "G3", "B3", "E4"], ["C2", "G2"]),
-              (["A2", "G3", "C4", "E4"], ["A2", "E2"])]
+    prog_a = [(["F4", "C5", "E5", "A5"], ["F3", "C4"]),
+              (["E4", "B4", "D5", "G5"], ["E3", "B3"]),
+              (["D4", "A4", "C5", "F5"], ["D3", "A3"]),
+              (["C4", "G4", "B4", "E5"], ["C3", "G3"])]
+    prog_b = [(["D4", "A4", "C5", "F5"], ["D3", "A3"]),
+              (["G4", "D5", "F5", "A5"], ["G3", "D4"]),
+              (["C4", "G4", "B4", "E5"], ["C3", "G3"]),
+              (["A3", "G4", "C5", "E5"], ["A3", "E3"])]
     mel_1 = "r:4 A4:4 C5:4 E5:4 | D5:10 r:6 | r:4 F5:4 E5:4 C5:4 | D5:4 E5:10 r:2"
     mel_2 = "r:2 F5:2 E5:4 D5:4 C5:4 | D5:6 G4:8 r:2 | r:4 E5:4 G5:4 E5:4 | C5:12 r:4"
     bells_1 = "E5:6 r:2 C5:4 A4:4 | B4:6 r:2 G4:8 | A4:6 r:2 F4:4 C5:4 | B4:6 r:2 G4:8"
@@ -166,7 +166,7 @@ def game_song():
             melody(p, LEAD, FL, lead, vol=36, echo=(ECHO, 6, .3))
         if bells:
             melody(p, ARP, BL, bells, vol=20)
-        drums(p, HAT, SH, "x-o- g-o- x-o- g-oo", vol=20)
+        drums(p, HAT, SH, "x-o- g-o- x-o- g-oo", vol=30)
         if groove:
             drums(p, KICK, KK, "X--- ---- --x- ----", vol=40)
             drums(p, SNARE, SN, "---- x--- ---- x---", vol=22)
@@ -189,14 +189,14 @@ def credits_song():
                ins.epiano()]
     LD, BL, BS, PD, KK, SN, HH, CL, CR, EP = range(1, 11)
 
-    A = [(["F3", "C4", "F4", "A4"], ["F2", "C3"]),
-         (["E3", "C4", "E4", "G4"], ["C2", "G2"]),
-         (["D3", "A3", "D4", "F4"], ["D2", "A2"]),
-         (["D3", "Bb3", "D4", "F4"], ["Bb1", "F2"])]
-    B = [(["D3", "Bb3", "D4", "F4"], ["Bb1", "F2"]),
-         (["E3", "C4", "E4", "G4"], ["C2", "G2"]),
-         (["E3", "A3", "C4", "E4"], ["A1", "E2"]),
-         (["D3", "A3", "D4", "F4"], ["D2", "A2"])]
+    A = [(["F4", "C5", "F5", "A5"], ["F3", "C4"]),
+         (["E4", "C5", "E5", "G5"], ["C3", "G3"]),
+         (["D4", "A4", "D5", "F5"], ["D3", "A3"]),
+         (["D4", "Bb4", "D5", "F5"], ["Bb2", "F3"])]
+    B = [(["D4", "Bb4", "D5", "F5"], ["Bb2", "F3"]),
+         (["E4", "C5", "E5", "G5"], ["C3", "G3"]),
+         (["E4", "A4", "C5", "E5"], ["A2", "E3"]),
+         (["D4", "A4", "D5", "F5"], ["D3", "A3"])]
     mel_a = "C5:4 F5:4 A5:6 G5:2 | G5:6 F5:2 E5:4 C5:4 | D5:4 F5:4 A5:4 D6:4 | C6:6 Bb5:2 A5:4 F5:4"
     mel_b = "D6:4 C6:4 Bb5:4 F5:4 | E5:4 G5:4 C6:8 | C6:4 A5:4 E5:4 A5:4 | F5:6 E5:2 D5:8"
     mel_a2 = "A5:4 C6:4 F6:6 E6:2 | E6:4 D6:4 C6:8 | D6:4 C6:4 A5:4 F5:4 | G5:6 A5:2 Bb5:4 C6:4"
@@ -210,7 +210,7 @@ def credits_song():
         chords(p, PD, [c[0][:3] for c in prog], [(0, 1)], vol=18, voices=3)
         chords(p, EP, [c[0][3:] for c in prog], [(0, 1), (6, .7), (12, .8)],
                vol=26, first=CHORD + 3, voices=1)
-        line(p, BASS, BS, [c[1] for c in prog], bass_rhythm, vol=50)
+        line(p, BASS, BS, [c[1] for c in prog], bass_rhythm, vol=44)
         if bells:
             line(p, ARP, BL, [[octave_up(n) for n in c[0]]
                               for c in prog], bell_arp, vol=16)
@@ -225,7 +225,7 @@ def credits_song():
             drums(p, KICK, KK, "X--- X--- X--- X-x-", vol=54)
             drums(p, SNARE, SN, "---- X--- ---- X---", vol=36)
             drums(p, PERC, CL, "---- x--- ---- x---", vol=24)
-        drums(p, HAT, HH, "o-x- o-x- o-x- o-xo", vol=24)
+        drums(p, HAT, HH, "o-x- o-x- o-x- o-xo", vol=36)
         return p
 
     p0 = base(A, intro=True)
@@ -238,8 +238,8 @@ def credits_song():
 
     # the ending: Bb - C, then a long F major chord that rings out
     end = Pattern(40, CH)
-    for b, (chord, root, top) in enumerate(((["D4", "F4", "Bb4"], "Bb1", "D6"),
-                                            (["E4", "G4", "C5"], "C2", "E6"))):
+    for b, (chord, root, top) in enumerate(((["D5", "F5", "Bb5"], "Bb2", "D6"),
+                                            (["E5", "G5", "C6"], "C3", "E6"))):
         r = b * 8
         for i, n in enumerate(chord):
             end.set(r, CHORD + i, note=note(n), sample=PD, volume=22)
@@ -248,13 +248,13 @@ def credits_song():
         end.set(r, KICK, note=note("C5"), sample=KK, volume=54)
         end.set(r + 4, SNARE, note=note("C5"), sample=SN, volume=34)
         end.set(r + 6, SNARE, note=note("C5"), sample=SN, volume=40)
-    for i, n in enumerate(["F3", "A3", "C4", "F4"]):
+    for i, n in enumerate(["F4", "A4", "C5", "F5"]):
         end.set(16, CHORD + i, note=note(n), sample=PD if i < 3 else EP,
                 volume=24 if i < 3 else 30)
     end.set(16, LEAD, note=note("F6"), sample=LD, volume=48)
     end.set(16, ECHO, note=note("A5"), sample=LD, volume=26)
-    end.set(16, ARP, note=note("F5"), sample=BL, volume=30)
-    end.set(16, BASS, note=note("F1"), sample=BS, volume=54)
+    end.set(16, ARP, note=note("F6"), sample=BL, volume=30)
+    end.set(16, BASS, note=note("F3"), sample=BS, volume=54)
     end.set(16, KICK, note=note("C5"), sample=KK, volume=60)
     end.set(16, PERC, note=note("C5"), sample=CR, volume=44)
     # let everything fade out over the last rows

@@ -232,14 +232,28 @@ def panel_rgba(w, h, fill_top, fill_low, border, radius=26, margin=10,
     return to_img(out)
 
 
+def jewels(img, y, colours, size=22, gap=28):
+    """A row of small balls set into the top edge of a panel."""
+    x0 = img.width // 2 - (len(colours) - 1) * gap // 2 - size // 2
+    for k, index in enumerate(colours):
+        b = balls.make_ball("shiny", index, size=size, ss=4)
+        sh = Image.new("RGBA", b.size, (0, 0, 0, 0))
+        sh.putalpha(b.getchannel("A").filter(ImageFilter.GaussianBlur(2)).point(
+            lambda v: v // 2))
+        img.alpha_composite(sh, (x0 + k * gap + 1, y + 2))
+        img.alpha_composite(b, (x0 + k * gap, y))
+    return img
+
+
 def finish_picture():
     def orn(rgb, xs, ys):
         glow = np.exp(-(((xs - 270) / 260) ** 2 + ((ys - 40) / 120) ** 2))
         rgb = rgb + col((40, 70, 90)) * glow[..., None] * 0.6
         tex = smooth_noise(rgb.shape[1], rgb.shape[0], 50, 31, octaves=2)
         return rgb * (0.95 + 0.08 * tex[..., None])
-    return panel_rgba(540, 300, col((18, 40, 70)), col((8, 20, 40)), GOLD,
-                      ornament=orn)
+    img = panel_rgba(540, 300, col((18, 40, 70)), col((8, 20, 40)), GOLD,
+                     ornament=orn)
+    return jewels(img, 1, [1, 2, 0])
 
 
 def highscore_picture():
@@ -247,10 +261,11 @@ def highscore_picture():
         tex = smooth_noise(rgb.shape[1], rgb.shape[0], 60, 41, octaves=3)
         rgb = rgb * (0.97 + 0.05 * tex[..., None])
         # faint ruled lines behind the score rows
-        rule = ((ys - 108) % 30 < 1.0) & (ys > 100) & (ys < 392) & (xs > 40) & (xs < 480)
+        rule = ((ys - 108) % 30 < 1.0) & (ys > 130) & (ys < 392) & (xs > 40) & (xs < 480)
         return rgb * (1 - 0.05 * rule[..., None])
-    return panel_rgba(520, 420, col((250, 244, 228)), col((232, 222, 198)),
-                      col((26, 110, 120)), ornament=orn)
+    img = panel_rgba(520, 420, col((250, 244, 228)), col((232, 222, 198)),
+                     col((26, 110, 120)), ornament=orn)
+    return jewels(img, 1, [0, 1, 2, 3, 4])
 
 
 # ------------------------------------------------------------------ logo
