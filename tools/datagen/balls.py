@@ -156,7 +156,7 @@ def clear(cv, i):
     base = PALETTE[i]
     nz, u, v = cv.nz, cv.u, cv.v
     # thin at the top, deeper colour through the middle
-    body = base * (0.42 + 0.3 * ((v + 1) / 2))[..., None]
+    body = base * (0.55 + 0.3 * ((v + 1) / 2))[..., None]
     # light focused through the glass lands bottom right
     caustic = np.exp(-(((u - 0.28) / 0.42) ** 2 + ((v - 0.40) / 0.34) ** 2))
     bright = base + (1 - base) * 0.55
@@ -166,7 +166,7 @@ def clear(cv, i):
     body = body * (1 - 0.5 * rim[..., None])
     edge = np.clip((1 - nz) * 6 - 4.2, 0, 1) * np.clip(1 - ((1 - nz) * 6 - 5), 0, 1)
     body += 0.25 * edge[..., None]
-    body = apply_mark(cv, body, base, i, raised=True, strength=0.7)
+    body = apply_mark(cv, body, base, i, raised=True, strength=0.95)
     # a sharp highlight, a window reflection and a thin crescent on the rim
     spec = cv.ndh ** 160
     body += 1.0 * spec[..., None]

@@ -237,7 +237,7 @@ def credits_song():
     p3.set(0, PERC, note=note("C5"), sample=CR, volume=36)
 
     # the ending: Bb - C, then a long F major chord that rings out
-    end = Pattern(40, CH)
+    end = Pattern(48, CH)
     for b, (chord, root, top) in enumerate(((["D5", "F5", "Bb5"], "Bb2", "D6"),
                                             (["E5", "G5", "C6"], "C3", "E6"))):
         r = b * 8
@@ -257,10 +257,10 @@ def credits_song():
     end.set(16, BASS, note=note("F3"), sample=BS, volume=54)
     end.set(16, KICK, note=note("C5"), sample=KK, volume=60)
     end.set(16, PERC, note=note("C5"), sample=CR, volume=44)
-    # let everything fade out over the last rows
-    for r in range(26, 40):
+    # let everything fade out gently over the last rows
+    for r in range(22, 48):
         for ch in (LEAD, ECHO, CHORD, CHORD + 1, CHORD + 2, CHORD + 3, BASS):
-            end.set(r, ch, effect=fx("D", 0x02))
+            end.set(r, ch, effect=fx("D", 0x01))
     pats = [p0, p1, p2, p3, end]
     return build("Corrivane - Credits", [0, 1, 2, 3, 4], pats, samples, 6, 126,
                  PANS)
