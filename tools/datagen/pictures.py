@@ -160,12 +160,12 @@ def game_picture():
     img = night_sky(seed=5, stars=90)
     xs, ys = grid(W, H)
     # the light header where the score labels stand (dark blue text)
-    head = rounded_rect_mask(W, H, (6, 4, 794, 62), 12)
+    head = rounded_rect_mask(W, H, (6, 2, 794, 64), 12)
     over(img, col((0, 0, 0)), np.roll(blur(head, 5), 3, 0) * 0.5)
-    t = np.clip((ys - 4) / 58, 0, 1)[..., None]
+    t = np.clip((ys - 2) / 62, 0, 1)[..., None]
     head_col = col((230, 238, 248)) * (1 - t) + col((196, 214, 234)) * t
     over(img, head_col, head)
-    edge = np.clip(head - rounded_rect_mask(W, H, (8, 6, 792, 60), 10), 0, 1)
+    edge = np.clip(head - rounded_rect_mask(W, H, (8, 4, 792, 62), 10), 0, 1)
     over(img, GOLD, edge)
     # the dark footer where the cyan texts stand
     foot = rounded_rect_mask(W, H, (14, 500, 786, 582), 14)
