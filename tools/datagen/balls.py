@@ -145,8 +145,8 @@ def shiny(cv, i):
     rgb += base * 0.55 * bounce[..., None]
     rgb *= (0.62 + 0.38 * cv.nz ** 0.35)[..., None]
     rgb = apply_mark(cv, rgb, base, i, raised=True, strength=0.8)
-    spec = cv.ndh ** 70
-    rgb += 0.95 * spec[..., None]
+    glint = cv.ndh ** 70
+    rgb += 0.95 * glint[..., None]
     g = gloss_window(cv)
     rgb = rgb * (1 - 0.55 * g[..., None]) + 0.55 * g[..., None]
     return rgb, cv.inside
@@ -168,8 +168,8 @@ def clear(cv, i):
     body += 0.25 * edge[..., None]
     body = apply_mark(cv, body, base, i, raised=True, strength=0.95)
     # a sharp highlight, a window reflection and a thin crescent on the rim
-    spec = cv.ndh ** 160
-    body += 1.0 * spec[..., None]
+    glint = cv.ndh ** 160
+    body += 1.0 * glint[..., None]
     g = gloss_window(cv, -0.28, -0.46, 0.36, 0.2, -32)
     body = body * (1 - 0.6 * g[..., None]) + 0.6 * g[..., None]
     crescent = np.clip(-(cv.nx * .5 + cv.ny * .85), 0, 1) * np.clip((1 - nz) * 5 - 3.6, 0, 1)
