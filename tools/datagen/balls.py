@@ -267,8 +267,6 @@ def smiley(cv, i):
     rgb += base * 0.45 * bounce[..., None]
     rgb *= (0.7 + 0.3 * cv.nz ** 0.35)[..., None]
     ink = (38, 22, 30)
-    face_rgb = Image.new("RGB", (cv.n, cv.n), ink)
-    face_a = Image.new("L", (cv.n, cv.n), 0)
     # draw into an RGBA layer: ink where dark, cream where light
     layer = Image.new("RGBA", (cv.n, cv.n), (0, 0, 0, 0))
     _face(ImageDraw.Draw(layer), cv, i, ink + (255,), (255, 250, 240, 255))
@@ -277,7 +275,6 @@ def smiley(cv, i):
     fa = arr[..., 3:] * 0.94
     # the face follows the curve of the ball: shade it too
     rgb = rgb * (1 - fa) + arr[..., :3] * (0.55 + 0.45 * shade[..., None]) * fa
-    del face_rgb, face_a
     rgb += 0.7 * (cv.ndh ** 50)[..., None]
     g = gloss_window(cv, -0.34, -0.5, 0.34, 0.2, -32)
     rgb = rgb * (1 - 0.45 * g[..., None]) + 0.45 * g[..., None]

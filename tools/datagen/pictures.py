@@ -95,7 +95,6 @@ def frosted_panel(dst, box, radius, tint=CREAM, opacity=0.9, border=GOLD,
     if shadow:
         sh = np.roll(np.roll(blur(m, 8), 6, 0), 4, 1)
         over(dst, col((0, 0, 0)), sh * 0.55)
-    soft = blur(dst, 0) if False else dst.copy()
     # a very light vertical sheen so the panel is not flat
     xs, ys = grid(w, h)
     y0, y1 = box[1], box[3]
@@ -107,7 +106,6 @@ def frosted_panel(dst, box, radius, tint=CREAM, opacity=0.9, border=GOLD,
                                          box[2] - border_width, box[3] - border_width),
                                   max(1, radius - border_width))
         over(dst, border, np.clip(m - inner, 0, 1))
-    del soft
     return m
 
 
