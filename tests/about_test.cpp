@@ -4,9 +4,13 @@
 #include "frontend/about.h"
 #include "frontend/config.h"
 #include "frontend/constants.h"
+#include "frontend/surface.h"
+
+#include <SDL_image.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -231,6 +235,37 @@ TEST_F(AboutScreen, BackupThatCannotBeMadeEndsTheProgram)
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Error : could not set background backup : Out of memory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// With the game's own data: the studio picture of 300 by 200 pixels ends at
+// x 250, y 396, and the credits music is the game's module.
+class AboutScreenWithGameData : public ScreenTest {};
+
+TEST_F(AboutScreenWithGameData, PictureRestsOnTheBottomAndTheModulePlays)
+{
+    std::unique_ptr<Config> config;
+    capture([&] { config = std::make_unique<Config>(screen); });
+    clearCalls();
+    script({button(1, 1)});
+    aboutScreen(screen, config.get());
+    EXPECT_EQ(countCalls("Mix_PlayMusic sounds/CreditsMusic.it 0"), 1u);
+
+    SurfacePtr picture(IMG_Load("pics/LorventPic.jpg"));
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->h, 200);
+    SurfacePtr expected(SDL_DisplayFormat(picture.get()));
+    SurfacePtr shown(SDL_DisplayFormat(picture.get()));
+    SDL_Rect from{250, 396, static_cast<Uint16>(picture->w), 200};
+    SDL_BlitSurface(screen, &from, shown.get(), nullptr);
+    // Below the texts the picture stands whole and unchanged.
+    EXPECT_TRUE(sameArea(shown.get(), expected.get(), SDL_Rect{0, 24, static_cast<Uint16>(picture->w), 176}));
+    EXPECT_FALSE(sameArea(shown.get(), expected.get(), SDL_Rect{0, 0, static_cast<Uint16>(picture->w), 24}))
+        << "the last thanks line is drawn over its top";
+    EXPECT_EQ(countColour(screen, SDL_Rect{0, 596, 800, 4}, 0, 0, 0), 3200);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include "frontend/config.h"
 #include "frontend/constants.h"
+#include "frontend/surface.h"
+
+#include <SDL_image.h>
 
 #include <cstdio>
 #include <memory>
@@ -364,6 +367,39 @@ TEST_F(SettingsScreen, MissingBackgroundEndsTheProgramWithoutSaving)
     EXPECT_EQ(r.err, "Error: can not load background picture\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fileExists(file()));
+}
+
+}  // namespace
+
+namespace {
+
+// With the game's own pictures: the okay button of 101 by 31 pixels fills
+// the okay hit box, and its flash shows the inverse picture there over the
+// okay picture.
+class SettingsScreenWithGameData : public ScreenTest {};
+
+TEST_F(SettingsScreenWithGameData, OkayButtonFlashesOverItsHitBox)
+{
+    std::unique_ptr<Config> config;
+    capture([&] { config = std::make_unique<Config>(screen); });
+    script({button(570, 455)});
+    clearCalls();
+    config->setupScreen();
+    EXPECT_EQ(std::vector<std::string>(calls().end() - 2, calls().end()),
+              (std::vector<std::string>{"SDL_UpdateRects 1 520 440 101 31", "SDL_Delay 200"}));
+    SurfacePtr okay(IMG_Load("pics/okay.png"));
+    SurfacePtr inverse(IMG_Load("pics/okay-inverse.png"));
+    ASSERT_TRUE(okay && inverse);
+    SurfacePtr panel(SDL_DisplayFormat(screen));
+    SDL_Rect box{150, 200, 500, 300};
+    SDL_FillRect(panel.get(), &box, SDL_MapRGB(panel->format, 0, 100, 255));
+    // The inverse picture goes over the okay picture, which stays under it.
+    for (SDL_Surface* picture : {okay.get(), inverse.get()}) {
+        SDL_Rect at{520, 440, 0, 0};
+        SDL_BlitSurface(picture, nullptr, panel.get(), &at);
+    }
+    EXPECT_TRUE(sameArea(screen, panel.get(), SDL_Rect{520, 440, 101, 31}));
+    SDL_FreeSurface(config->background);
 }
 
 }  // namespace
