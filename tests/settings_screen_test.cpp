@@ -66,9 +66,7 @@ class SettingsScreen : public ScreenTest {
     }
     void TearDown() override
     {
-        // The record keeps the latest background for good; give it back here.
-        if (config && config->background != nullptr) SDL_FreeSurface(config->background);
-        config.reset();
+        config.reset();  // the record gives back the latest background
         ScreenTest::TearDown();
     }
     std::string file() const { return home + "/.corrivanerc"; }
@@ -399,7 +397,6 @@ TEST_F(SettingsScreenWithGameData, OkayButtonFlashesOverItsHitBox)
         SDL_BlitSurface(picture, nullptr, panel.get(), &at);
     }
     EXPECT_TRUE(sameArea(screen, panel.get(), SDL_Rect{520, 440, 101, 31}));
-    SDL_FreeSurface(config->background);
 }
 
 }  // namespace
