@@ -8,11 +8,6 @@ HighscoreTable::HighscoreTable(SDL_Surface* displaySurface, int score, int colou
 }
 
 HighscoreTable::~HighscoreTable() {}
-int HighscoreTable::setDefaults() { return 0; }
-int HighscoreTable::sort() { return 0; }
-int HighscoreTable::save() { return 0; }
-int HighscoreTable::load() { return -1; }
-int HighscoreTable::parseScore(const char*) { return 0; }
 int HighscoreTable::enterName() { return 0; }
 int HighscoreTable::show() { return 0; }
 int HighscoreTable::checkNewEntry() { return 0; }
