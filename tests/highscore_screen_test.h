@@ -19,7 +19,7 @@
 
 // Reaches the run's own steps.
 struct HighscoreTableProbe {
-    static bool prepareFile(HighscoreTable& table) { return table.prepareFile(); }
+    static bool readFoundFile(HighscoreTable& table) { return table.readFoundFile(); }
 };
 
 namespace highscore_test {

@@ -46,6 +46,9 @@ class HighscoreTable {
     // Reads the file, or writes the defaults as a new one when there is none.
     // False when the file is there but could not be read.
     bool prepareFile();
+    // Reads the file that was found; ends the program when it is gone since.
+    // False when it is there but could not be read.
+    bool readFoundFile();
     // The name entry, sort and save of a score that earns a place; the save is
     // left out when the file must not be written over.
     int takeNewEntry(bool mayWrite);

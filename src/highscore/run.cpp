@@ -43,6 +43,11 @@ bool HighscoreTable::prepareFile()
         if (save() != 0) reportNotSaved();
         return true;
     }
+    return readFoundFile();
+}
+
+bool HighscoreTable::readFoundFile()
+{
     int read = load();
     if (read == kTableMissing) {
         std::cout << "\nUh, no permission to acces highscore file. We checked this before, but it now fails! "
