@@ -473,12 +473,16 @@ class Session:
             self.renderer = TextRenderer(self.args.render_text, self.data)
         return self.renderer.pixels(size, x, y, text)
 
-    def shows_text(self, shot, size, x, y, text, colour, region=None):
-        """True when the text stands at (x, y) in the colour, and nothing else
-        of that colour lies in the region (default: the text's own box)."""
+    def shows_text(self, shot, size, x, y, text, colour, region=None, exclusive=True):
+        """True when the text stands at (x, y) in the colour, and (when
+        exclusive) nothing else of that colour lies in the region (default:
+        the text's own box)."""
         mask = self.text_pixels(size, x, y, text)
         if not mask:
             return False
+        if not exclusive:
+            want = rgb565(*colour)
+            return all(shot.at(px, py) == want for px, py in mask)
         if region is None:
             xs = [p[0] for p in mask]
             ys = [p[1] for p in mask]
