@@ -6,6 +6,8 @@
 #include "harness.h"
 
 #include "frontend/config.h"
+#include "frontend/constants.h"
+#include "frontend/text.h"
 #include "game/game.h"
 
 #include <unistd.h>
@@ -241,6 +243,23 @@ class GameTest : public harness::ScreenTest {
             else
                 EXPECT_TRUE(cellShows(c, kBallColours[d.at(c)])) << "ball at " << c.row << "," << c.column;
         }
+    }
+
+    // The value field shows exactly the number drawn on the background
+    // patch of its rectangle, and nothing of an earlier number.
+    void expectField(const Game& game, SDL_Rect field, int value, int size, SDL_Color colour) const
+    {
+        SDL_Surface* reference = harness::snapshot(screen);
+        SDL_Rect source = field;
+        SDL_Rect target = field;
+        SDL_BlitSurface(game.background, &source, reference, &target);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value);
+        drawText(size, corrivane::kFontFile, text, reference, field.x + 5, field.y + 3, colour,
+                 SDL_Color{0, 0, 0, 0}, 1);
+        EXPECT_TRUE(harness::sameArea(screen, reference, field))
+            << "field at " << field.x << "," << field.y << " should show " << value;
+        SDL_FreeSurface(reference);
     }
 
     std::string dir;
