@@ -266,4 +266,24 @@ class GameTest : public harness::ScreenTest {
     std::unique_ptr<Config> config;
 };
 
+// A game set up and left at once, its pictures and board kept for use.
+class StartedGameTest : public GameTest {
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        if (HasFatalFailure()) return;
+        harness::setTime(99);
+        game = play({harness::quit()});
+        harness::clearCalls();
+    }
+    void TearDown() override
+    {
+        game.reset();  // its pictures go before SDL does
+        GameTest::TearDown();
+    }
+
+    std::unique_ptr<Game> game;
+};
+
 }  // namespace gametest
