@@ -83,6 +83,32 @@ inline std::string wav(int frames)
     return s;
 }
 
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A complete data directory for a game with the set "woody": known-colour
+// pictures, short silent sounds and the real font.
+inline void writeGameData(const std::string& dir, const std::string& realData)
+{
+    namespace fs = std::filesystem;
+    for (const char* sub : {"pics", "balls/woody", "sounds"}) fs::create_directories(dir + "/" + sub);
+    fs::create_directory_symlink(realData + "/fonts", dir + "/fonts");
+    savePicture(dir + "/pics/GamePic.jpg", 800, 600, patterned, {});
+    savePicture(dir + "/balls/marked.png", 42, 42, plain, kMarkedColour);
+    for (int i = 0; i < 5; ++i)
+        savePicture(dir + "/balls/woody/ball" + std::to_string(i + 1) + ".png", 42, 42, plain,
+                    kBallColours[i]);
+    savePicture(dir + "/pics/FinishPic.png", 540, 300, plain, kFinishColour);
+    for (const char* name : {"gameover", "kickoff", "nono"})
+        writeBytes(dir + "/sounds/" + name + ".wav", wav(2205));
+    writeBytes(dir + "/sounds/GameMusic.it", wav(22050));
+}
+
 struct Cell {
     int row;
     int column;
@@ -189,18 +215,7 @@ class GameTest : public harness::ScreenTest {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
         dir = harness::makeTempDir();
-        namespace fs = std::filesystem;
-        for (const char* sub : {"pics", "balls/woody", "sounds"}) fs::create_directories(dir + "/" + sub);
-        fs::create_directory_symlink(harness::dataDir() + "/fonts", dir + "/fonts");
-        savePicture(dir + "/pics/GamePic.jpg", 800, 600, patterned, {});
-        savePicture(dir + "/balls/marked.png", 42, 42, plain, kMarkedColour);
-        for (int i = 0; i < 5; ++i)
-            savePicture(dir + "/balls/woody/ball" + std::to_string(i + 1) + ".png", 42, 42, plain,
-                        kBallColours[i]);
-        savePicture(dir + "/pics/FinishPic.png", 540, 300, plain, kFinishColour);
-        for (const char* name : {"gameover", "kickoff", "nono"})
-            harness::writeFile(dir + "/sounds/" + name + ".wav", wav(2205));
-        harness::writeFile(dir + "/sounds/GameMusic.it", wav(22050));
+        writeGameData(dir, harness::dataDir());
         ASSERT_EQ(chdir(dir.c_str()), 0);
         harness::capture([&] { config = std::make_unique<Config>(screen); });
         std::snprintf(config->ballScheme, sizeof config->ballScheme, "%s", "woody");

@@ -15,6 +15,20 @@ namespace {
 constexpr int kBoardLeft = 78;
 constexpr int kBoardTop = 65;
 
+// Loads a picture and converts it to the display's own format, so that the
+// many blits of a game need no conversion each time. Transparency is kept as
+// an alpha channel; when the conversion fails the picture stays as loaded.
+SDL_Surface* loadPicture(const char* path)
+{
+    SDL_Surface* picture = IMG_Load(path);
+    if (picture == nullptr) return nullptr;
+    const bool transparent = (picture->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY)) != 0;
+    SDL_Surface* converted = transparent ? SDL_DisplayFormatAlpha(picture) : SDL_DisplayFormat(picture);
+    if (converted == nullptr) return picture;
+    SDL_FreeSurface(picture);
+    return converted;
+}
+
 // Halts every channel that still plays the chunk, then frees it.
 void releaseChunk(Mix_Chunk*& chunk)
 {
@@ -70,7 +84,7 @@ Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Conf
 
     loadBalls();
 
-    background = IMG_Load("pics/GamePic.jpg");
+    background = loadPicture("pics/GamePic.jpg");
     if (background == nullptr) {
         std::cerr << "Error: can not load background picture" << std::endl;
         std::exit(-1);
@@ -108,7 +122,7 @@ Game::~Game()
 
 int Game::loadBalls()
 {
-    markedPic = IMG_Load("balls/marked.png");
+    markedPic = loadPicture("balls/marked.png");
     if (markedPic == nullptr) {
         std::cerr << "ERROR: Marked-Ball-Pic not found" << std::endl;
         std::exit(-1);
@@ -123,7 +137,7 @@ int Game::loadBalls()
         const int length =
             std::snprintf(path, sizeof path, "balls/%.*s/ball%i.png", nameLength, config->ballScheme, i);
         const bool fits = length >= 0 && static_cast<size_t>(length) < sizeof path;
-        ballPics[i - 1] = fits ? IMG_Load(path) : nullptr;
+        ballPics[i - 1] = fits ? loadPicture(path) : nullptr;
         if (ballPics[i - 1] == nullptr) {
             std::cerr << "ERROR: Ballpic not found" << std::endl;
             std::exit(-1);
