@@ -46,7 +46,9 @@ Config::Config(SDL_Surface* displaySurface)
     if (load() < 0) setDefaults();
 }
 
-Config::~Config() {}
+// The settings file is not written here: leaving the settings screen did that.
+// The settings screen's last background picture goes with the record.
+Config::~Config() { SDL_FreeSurface(background); }
 
 int Config::setDefaults()
 {

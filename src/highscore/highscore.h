@@ -21,6 +21,8 @@ class HighscoreTable {
     int setDefaults();
     int sort();
     int save();
+    // 0 when the file was read, -1 when there is no file, 1 when it is there
+    // but could not be read (then it must not be written over).
     int load();
     int parseScore(const char* text);
     int enterName();
@@ -36,4 +38,21 @@ class HighscoreTable {
     int newScore;
     int nrOfBalls;
     SDL_Surface* screen;
+
+  private:
+    // Tests reach the run's steps through this.
+    friend struct HighscoreTableProbe;
+
+    // Reads the file, or writes the defaults as a new one when there is none.
+    // False when the file is there but could not be read.
+    bool prepareFile();
+    // Reads the file that was found; ends the program when it is gone since.
+    // False when it is there but could not be read.
+    bool readFoundFile();
+    // The name entry, sort and save of a score that earns a place; the save is
+    // left out when the file must not be written over.
+    int takeNewEntry(bool mayWrite);
+    // The colours both screens draw with.
+    void setColours();
+    int drawScreenText(int ptsize, const char* text, int x, int y);
 };

@@ -272,7 +272,7 @@ Output capture(const std::function<void()>& fn)
     return o;
 }
 
-ChildResult runInChild(const std::function<void()>& fn)
+ChildResult runInChild(const std::function<void()>& fn, bool leakCheck)
 {
     std::cout.flush();
     std::cerr.flush();
@@ -281,6 +281,7 @@ ChildResult runInChild(const std::function<void()>& fn)
     int errFd = tempFile();
     pid_t pid = fork();
     if (pid == 0) {
+        state().leakCheckOff = !leakCheck;
         dup2(outFd, 1);
         dup2(errFd, 2);
         try {
@@ -431,3 +432,6 @@ void PlainTest::TearDown()
 }
 
 }  // namespace harness
+
+// LeakSanitizer asks this at exit whether to check for leaks.
+extern "C" int __lsan_is_turned_off() { return harness::detail::state().leakCheckOff ? 1 : 0; }

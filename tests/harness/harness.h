@@ -98,8 +98,10 @@ struct ChildResult {
     std::string err;
 };
 // Runs the function in a child process with both streams captured; the child
-// ends with exit(0) when the function returns.
-ChildResult runInChild(const std::function<void()>& fn);
+// ends with exit(0) when the function returns. A fatal path leaves its
+// pictures behind on purpose, so the leak check of a sanitizer build is off in
+// the child unless asked for.
+ChildResult runInChild(const std::function<void()>& fn, bool leakCheck = false);
 
 // Pixels of a surface as (r, g, b), and the value a colour maps to on it.
 SDL_Color rgbAt(SDL_Surface* surface, int x, int y);

@@ -22,6 +22,7 @@ struct State {
     bool fixedTime = false;
     time_t now = 0;
     bool realDelays = false;
+    bool leakCheckOff = false;  // set in children that skip the leak check
 };
 
 State& state();

@@ -1,0 +1,78 @@
+// Shared by the high-score screen tests: a working directory with a
+// high-score picture of one known colour and the game's font.
+#pragma once
+
+#include "harness.h"
+
+#include "frontend/constants.h"
+#include "frontend/surface.h"
+#include "highscore/highscore.h"
+#include "highscore/table.h"
+
+#include <SDL_ttf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reaches the run's own steps.
+struct HighscoreTableProbe {
+    static bool readFoundFile(HighscoreTable& table) { return table.readFoundFile(); }
+};
+
+namespace highscore_test {
+
+// The picture's size and colour: exact on the 16-bit display.
+constexpr int kPictureW = 520;
+constexpr int kPictureH = 440;
+constexpr Uint8 kPictureR = 200, kPictureG = 120, kPictureB = 40;
+constexpr const char* kPicture = "pics/HighscorePic.png";
+
+class HighscoreScreen : public harness::ScreenTest {
+  protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        std::string dir = harness::makeTempDir();
+        ASSERT_EQ(mkdir((dir + "/pics").c_str(), 0700), 0);
+        ASSERT_EQ(symlink((harness::dataDir() + "/fonts").c_str(), (dir + "/fonts").c_str()), 0);
+        SurfacePtr picture(
+            SDL_CreateRGBSurface(SDL_SWSURFACE, kPictureW, kPictureH, 24, 0xff0000, 0xff00, 0xff, 0));
+        ASSERT_TRUE(picture);
+        SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, kPictureR, kPictureG, kPictureB));
+        // The loader goes by the contents, not by the name.
+        ASSERT_EQ(SDL_SaveBMP(picture.get(), (dir + "/" + kPicture).c_str()), 0);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        harness::clearCalls();
+    }
+
+    // A table object whose own run has passed quietly (no picture, no place),
+    // so that a test can drive one screen at a time.
+    std::unique_ptr<HighscoreTable> quietTable(int nrOfBalls = 4)
+    {
+        std::unique_ptr<HighscoreTable> table;
+        harness::failOn(kPicture);
+        harness::capture([&] { table = std::make_unique<HighscoreTable>(screen, 0, nrOfBalls); });
+        harness::clearFailures();
+        harness::clearCalls();
+        return table;
+    }
+
+    void paint(Uint8 r, Uint8 g, Uint8 b) { SDL_FillRect(screen, nullptr, harness::mapped(screen, r, g, b)); }
+
+    // The rectangle a text at the point size takes, as the update reports it.
+    static std::string textRect(int ptsize, const std::string& text, int x, int y)
+    {
+        TTF_Font* font = TTF_OpenFont(corrivane::kFontFile, ptsize);
+        int w = 0, h = 0;
+        if (font != nullptr) TTF_SizeText(font, text.c_str(), &w, &h);
+        if (font != nullptr) TTF_CloseFont(font);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "SDL_UpdateRects 1 %d %d %d %d", x, y, w, h);
+        return buf;
+    }
+};
+
+}  // namespace highscore_test

@@ -1,0 +1,1 @@
+"""Generators for every data file of Corrivane (pictures, balls, sounds, music)."""
