@@ -202,10 +202,17 @@ int main()
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 16, 0);
     if (screen == nullptr) return 1;
 
-    char dirName[] = "/tmp/corrivane-bench-XXXXXX";
-    if (mkdtemp(dirName) == nullptr) return 1;
-    const std::string dir = dirName;
-    gametest::writeGameData(dir, CORRIVANE_DATA_DIR);
+    // The game's own data when it is there, else plain pictures of the same
+    // sizes.
+    const std::string realData = CORRIVANE_DATA_DIR;
+    const bool real = access((realData + "/pics/GamePic.jpg").c_str(), R_OK) == 0;
+    std::string dir = realData;
+    if (!real) {
+        char dirName[] = "/tmp/corrivane-bench-XXXXXX";
+        if (mkdtemp(dirName) == nullptr) return 1;
+        dir = dirName;
+        gametest::writeGameData(dir, realData);
+    }
     if (chdir(dir.c_str()) != 0) return 1;
 
     {
@@ -219,7 +226,8 @@ int main()
         dup2(savedOut, 1);
         close(null);
         close(savedOut);
-        std::snprintf(config.ballScheme, sizeof config.ballScheme, "%s", "woody");
+        const char* set = real ? "shiny" : "woody";
+        std::snprintf(config.ballScheme, sizeof config.ballScheme, "%s", set);
         config.effects = true;
         config.sound = false;
 
@@ -231,7 +239,9 @@ int main()
             Game game(4, 15, 10, screen, &config);
             endEvent();
         }
-        std::printf("Corrivane game loop: %d games of 4 colours, main thread CPU time per event\n", games);
+        std::printf(
+            "Corrivane game loop: %d games of 4 colours, set %s (%s), main thread CPU time per event\n",
+            games, set, real ? "game data" : "plain test pictures");
         std::printf("%-34s %6s %8s %8s %8s %11s %12s\n", "event", "count", "mean ms", "p99 ms", "max ms",
                     "font share", "fonts/event");
         for (auto& [kind, f] : bench.byKind) {
@@ -245,7 +255,7 @@ int main()
         }
     }
 
-    std::filesystem::remove_all(dir);
+    if (!real) std::filesystem::remove_all(dir);
     Mix_CloseAudio();
     TTF_Quit();
     SDL_Quit();

@@ -52,19 +52,32 @@ TEST_F(FinishScreen, ShowsScoreBonusAndTotalThenWaitsAndHandsOverTheTotal)
         EXPECT_TRUE(sameArea(screen, reference, {0, 0, 800, 600})) << c.reason;
         SDL_FreeSurface(reference);
 
+        // The screen, the wait, then the high scores, and only then the halt.
         std::vector<std::string> sequence;
         for (const auto& call : calls())
             if (call.rfind("SDL_UpdateRect", 0) != 0) sequence.push_back(call);
-        EXPECT_EQ(sequence,
-                  (std::vector<std::string>{
-                      "Mix_PlayChannel -1 sounds/gameover.wav 0", "IMG_Load pics/FinishPic.png",
-                      "TTF_OpenFont fonts/FreeSerifBold.ttf 40", "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
-                      "TTF_OpenFont fonts/FreeSerifBold.ttf 20", "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
-                      "TTF_OpenFont fonts/FreeSerifBold.ttf 20", "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
-                      "TTF_OpenFont fonts/FreeSerifBold.ttf 25", "TTF_OpenFont fonts/FreeSerifBold.ttf 25",
-                      "SDL_Flip", "SDL_WaitEvent", "SDL_WaitEvent", "SDL_WaitEvent", "SDL_WaitEvent",
-                      "SDL_WaitEvent", "Mix_HaltChannel 0"}))
+        const std::vector<std::string> screenAndWait = {"Mix_PlayChannel -1 sounds/gameover.wav 0",
+                                                        "IMG_Load pics/FinishPic.png",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 40",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 20",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 25",
+                                                        "TTF_OpenFont fonts/FreeSerifBold.ttf 25",
+                                                        "SDL_Flip",
+                                                        "SDL_WaitEvent",
+                                                        "SDL_WaitEvent",
+                                                        "SDL_WaitEvent",
+                                                        "SDL_WaitEvent",
+                                                        "SDL_WaitEvent"};
+        ASSERT_GT(sequence.size(), screenAndWait.size() + 1) << c.reason;
+        EXPECT_EQ(std::vector<std::string>(sequence.begin(), sequence.begin() + 16), screenAndWait)
             << c.reason;
+        EXPECT_EQ(sequence[16], "IMG_Load pics/HighscorePic.png") << "the high scores follow the wait";
+        EXPECT_EQ(sequence.back(), "Mix_HaltChannel 0") << c.reason;
+        EXPECT_EQ(countCalls("Mix_HaltChannel"), 1u);
         EXPECT_EQ(Mix_Playing(-1), 0);
     }
 }

@@ -15,15 +15,15 @@ namespace {
 constexpr int kBoardLeft = 78;
 constexpr int kBoardTop = 65;
 
-// Loads a picture and converts it to the display's own format, so that the
-// many blits of a game need no conversion each time. Transparency is kept as
-// an alpha channel; when the conversion fails the picture stays as loaded.
+// Loads a picture; an opaque one is converted to the display's own format,
+// which shows the same pixels but spares the many blits of a game their
+// conversion. A picture with transparency stays as loaded: blending from
+// another format would round some pixels differently.
 SDL_Surface* loadPicture(const char* path)
 {
     SDL_Surface* picture = IMG_Load(path);
-    if (picture == nullptr) return nullptr;
-    const bool transparent = (picture->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY)) != 0;
-    SDL_Surface* converted = transparent ? SDL_DisplayFormatAlpha(picture) : SDL_DisplayFormat(picture);
+    if (picture == nullptr || (picture->flags & (SDL_SRCALPHA | SDL_SRCCOLORKEY)) != 0) return picture;
+    SDL_Surface* converted = SDL_DisplayFormat(picture);
     if (converted == nullptr) return picture;
     SDL_FreeSurface(picture);
     return converted;
