@@ -24,7 +24,7 @@ void drawReferenceCell(SDL_Surface* target, SDL_Surface* background, SDL_Surface
     if (marked != nullptr) SDL_BlitSurface(marked, nullptr, target, &place);
 }
 
-TEST_F(GameWithItsData, EverySetShowsItsBallsAndTheHighlightExactly)
+TEST_F(GameWithItsData, EverySetShowsItsBallsAndTheHighlight)
 {
     std::unique_ptr<Config> config;
     capture([&] { config = std::make_unique<Config>(screen); });
@@ -64,7 +64,11 @@ TEST_F(GameWithItsData, EverySetShowsItsBallsAndTheHighlightExactly)
             drawReferenceCell(reference, background, balls[static_cast<size_t>(d.at(c))],
                               inGroup ? marked : nullptr, c);
         }
-        EXPECT_TRUE(sameArea(screen, reference, {78, 65, 630, 420})) << set;
+        // The balls are kept in a format that blends fast, which rounds the
+        // translucent edge pixels a few steps of the display differently.
+        EXPECT_TRUE(nearlySameArea(screen, reference, {78, 65, 630, 420}, 3)) << set;
+        // A wrong ball or a missing highlight is far off that.
+        EXPECT_FALSE(nearlySameArea(screen, background, {78, 65, 630, 420}, 3)) << set;
         SDL_FreeSurface(reference);
         for (SDL_Surface* b : balls) SDL_FreeSurface(b);
         SDL_FreeSurface(marked);
