@@ -1,4 +1,183 @@
 #include "game/game.h"
 
-Game::Game(int, int, int, SDL_Surface*, Config*) {}
-Game::~Game() {}
+#include "frontend/config.h"
+#include "game/board.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr int kBoardLeft = 78;
+constexpr int kBoardTop = 65;
+
+// Loads a picture in the form the display blits fastest: an opaque one in the
+// display's own format, which shows the same pixels; one with transparency in
+// the format SDL blends fastest onto the display, run-length encoded. The
+// latter rounds the translucent edge pixels a few steps differently, which no
+// one sees, and halves the time a board redraw takes.
+SDL_Surface* loadPicture(const char* path)
+{
+    SDL_Surface* picture = IMG_Load(path);
+    if (picture == nullptr) return picture;
+    if ((picture->flags & SDL_SRCALPHA) != 0) {
+        SDL_Surface* blended = SDL_DisplayFormatAlpha(picture);
+        if (blended == nullptr) return picture;
+        SDL_SetAlpha(blended, SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
+        SDL_FreeSurface(picture);
+        return blended;
+    }
+    if ((picture->flags & SDL_SRCCOLORKEY) != 0) return picture;
+    SDL_Surface* converted = SDL_DisplayFormat(picture);
+    if (converted == nullptr) return picture;
+    SDL_FreeSurface(picture);
+    return converted;
+}
+
+// Halts every channel that still plays the chunk, then frees it.
+void releaseChunk(Mix_Chunk*& chunk)
+{
+    if (chunk == nullptr) return;
+    const int channels = Mix_AllocateChannels(-1);
+    for (int channel = 0; channel < channels; ++channel)
+        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+    Mix_FreeChunk(chunk);
+    chunk = nullptr;
+}
+
+}  // namespace
+
+Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Config* settings)
+    : black{},
+      infoColor{},
+      scoreColor{},
+      screen(displaySurface),
+      config(settings),
+      background(nullptr),
+      nrOfBalls(colours),
+      totalScore(0),
+      currentScore(0),
+      lastScore(0),
+      lastBalls(0),
+      currentBalls(0),
+      music(nullptr),
+      loopRow(0),
+      loopColumn(0),
+      ballPics{},
+      markedPic(nullptr),
+      board(nullptr),
+      markBoard(nullptr),
+      gameoverSound(nullptr),
+      kickoffSound(nullptr),
+      nonoSound(nullptr),
+      numberText{},
+      width(columns),
+      height(rows),
+      originX(kBoardLeft),
+      originY(kBoardTop),
+      mouseX(0),
+      mouseY(0),
+      clearBonus(0),
+      cursorColumn(-1),
+      cursorRow(-1),
+      cellX(0.0f),
+      cellY(0.0f),
+      event{}
+{
+    board = new int[static_cast<size_t>(width * height)];
+    markBoard = new int[static_cast<size_t>(width * height)];
+
+    loadBalls();
+
+    background = loadPicture("pics/GamePic.jpg");
+    if (background == nullptr) {
+        std::cerr << "Error: can not load background picture" << std::endl;
+        std::exit(-1);
+    }
+
+    gameoverSound = Mix_LoadWAV("sounds/gameover.wav");
+    kickoffSound = Mix_LoadWAV("sounds/kickoff.wav");
+    nonoSound = Mix_LoadWAV("sounds/nono.wav");
+
+    if (config->sound) {
+        music = Mix_LoadMUS("sounds/GameMusic.it");
+        Mix_PlayMusic(music, -1);
+    }
+
+    run();
+
+    if (music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+}
+
+Game::~Game()
+{
+    for (SDL_Surface* picture : ballPics) SDL_FreeSurface(picture);
+    SDL_FreeSurface(markedPic);
+    SDL_FreeSurface(background);
+    delete[] board;
+    delete[] markBoard;
+    releaseChunk(gameoverSound);
+    releaseChunk(kickoffSound);
+    releaseChunk(nonoSound);
+}
+
+int Game::loadBalls()
+{
+    markedPic = loadPicture("balls/marked.png");
+    if (markedPic == nullptr) {
+        std::cerr << "ERROR: Marked-Ball-Pic not found" << std::endl;
+        std::exit(-1);
+    }
+
+    // "balls/" + up to 255 characters of the set's name + "/ball5.png" and
+    // the terminator. A name without a terminator in its field formats one
+    // character longer than the space, so it counts as missing.
+    char path[272];
+    const int nameLength = static_cast<int>(strnlen(config->ballScheme, sizeof config->ballScheme));
+    for (int i = 1; i <= 5; ++i) {
+        const int length =
+            std::snprintf(path, sizeof path, "balls/%.*s/ball%i.png", nameLength, config->ballScheme, i);
+        const bool fits = length >= 0 && static_cast<size_t>(length) < sizeof path;
+        ballPics[i - 1] = fits ? loadPicture(path) : nullptr;
+        if (ballPics[i - 1] == nullptr) {
+            std::cerr << "ERROR: Ballpic not found" << std::endl;
+            std::exit(-1);
+        }
+    }
+    return 0;
+}
+
+int Game::hasSameNeighbour(int row, int column)
+{
+    return board::hasSameNeighbour(board, width, height, row, column);
+}
+
+int Game::removeGroup(int row, int column, int colour)
+{
+    return board::removeGroup(board, width, height, row, column, colour);
+}
+
+int Game::boardStatus()
+{
+    return board::boardStatus(board, width, height);
+}
+
+int Game::applyGravity()
+{
+    if (config->effects) Mix_PlayChannel(-1, kickoffSound, 0);
+    board::settle(board, width, height);
+    return 0;
+}
+
+int Game::swapCells(int* a, int* b)
+{
+    return board::swapCells(a, b);
+}

@@ -359,6 +359,21 @@ bool sameArea(SDL_Surface* a, SDL_Surface* b, SDL_Rect area)
     return true;
 }
 
+bool nearlySameArea(SDL_Surface* a, SDL_Surface* b, SDL_Rect area, int steps)
+{
+    // Compared in the display's own steps: 5 bits of red and blue, 6 of green.
+    auto near = [steps](Uint8 p, Uint8 q, int bits) {
+        return std::abs((p >> (8 - bits)) - (q >> (8 - bits))) <= steps;
+    };
+    for (int y = area.y; y < area.y + area.h; ++y)
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            SDL_Color p = rgbAt(a, x, y);
+            SDL_Color q = rgbAt(b, x, y);
+            if (!near(p.r, q.r, 5) || !near(p.g, q.g, 6) || !near(p.b, q.b, 5)) return false;
+        }
+    return true;
+}
+
 SDL_Surface* snapshot(SDL_Surface* surface)
 {
     SDL_Surface* copy = SDL_ConvertSurface(surface, surface->format, SDL_SWSURFACE);
@@ -434,4 +449,7 @@ void PlainTest::TearDown()
 }  // namespace harness
 
 // LeakSanitizer asks this at exit whether to check for leaks.
-extern "C" int __lsan_is_turned_off() { return harness::detail::state().leakCheckOff ? 1 : 0; }
+extern "C" int __lsan_is_turned_off()
+{
+    return harness::detail::state().leakCheckOff ? 1 : 0;
+}

@@ -112,6 +112,10 @@ bool sameColour(SDL_Surface* surface, int x, int y, Uint8 r, Uint8 g, Uint8 b);
 int countColour(SDL_Surface* surface, SDL_Rect area, Uint8 r, Uint8 g, Uint8 b);
 // True when the two surfaces hold the same pixels in the rectangle.
 bool sameArea(SDL_Surface* a, SDL_Surface* b, SDL_Rect area);
+// True when every pixel of the rectangle differs by at most the given number
+// of steps of the 16-bit display in each channel: the same pictures blended
+// with other rounding.
+bool nearlySameArea(SDL_Surface* a, SDL_Surface* b, SDL_Rect area, int steps);
 // A copy of the display for later comparison; free with SDL_FreeSurface.
 SDL_Surface* snapshot(SDL_Surface* surface);
 // Writes a surface to a BMP file, to look at a failure.

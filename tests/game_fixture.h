@@ -1,0 +1,304 @@
+// A game's own data set for tests: plain pictures of known colours (so that
+// the screen can be read back cell by cell), short sounds, and helpers to
+// predict a deal and to point at cells.
+#pragma once
+
+#include "harness.h"
+
+#include "frontend/config.h"
+#include "frontend/constants.h"
+#include "frontend/text.h"
+#include "game/game.h"
+
+#include <unistd.h>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+using harness::Step;
+
+// Colours chosen to survive the 16-bit display exactly.
+struct Rgb {
+    Uint8 r, g, b;
+};
+inline constexpr Rgb kBallColours[5] = {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {248, 252, 0}, {248, 0, 248}};
+inline constexpr Rgb kMarkedColour = {128, 128, 128};
+inline constexpr Rgb kFinishColour = {40, 40, 40};
+
+// The background differs from pixel to pixel, so a patch restored from the
+// wrong place shows.
+inline Rgb backgroundAt(int x, int y)
+{
+    return {static_cast<Uint8>(x & 0xF8), static_cast<Uint8>((y * 3) & 0xFC),
+            static_cast<Uint8>((x ^ y) & 0xF8)};
+}
+
+inline void savePicture(const std::string& path, int w, int h, Rgb (*paint)(int, int, Rgb), Rgb colour)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = paint(x, y, colour);
+            SDL_Rect px{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
+            SDL_FillRect(s, &px, SDL_MapRGB(s->format, c.r, c.g, c.b));
+        }
+    SDL_SaveBMP(s, path.c_str());  // SDL_image reads it by its content, whatever the name
+    SDL_FreeSurface(s);
+}
+
+inline Rgb plain(int, int, Rgb c)
+{
+    return c;
+}
+inline Rgb patterned(int x, int y, Rgb)
+{
+    return backgroundAt(x, y);
+}
+
+// A silent PCM WAV file of the given length at the mixer's own rate.
+inline std::string wav(int frames)
+{
+    auto le = [](std::string& s, unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    const unsigned data = static_cast<unsigned>(frames) * 4;
+    std::string s = "RIFF";
+    le(s, 36 + data, 4);
+    s += "WAVEfmt ";
+    le(s, 16, 4);
+    le(s, 1, 2);
+    le(s, 2, 2);
+    le(s, 22050, 4);
+    le(s, 22050 * 4, 4);
+    le(s, 4, 2);
+    le(s, 16, 2);
+    s += "data";
+    le(s, data, 4);
+    s.append(data, '\0');
+    return s;
+}
+
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A complete data directory for a game with the set "woody": known-colour
+// pictures, short silent sounds and the real font.
+inline void writeGameData(const std::string& dir, const std::string& realData)
+{
+    namespace fs = std::filesystem;
+    for (const char* sub : {"pics", "balls/woody", "sounds"}) fs::create_directories(dir + "/" + sub);
+    fs::create_directory_symlink(realData + "/fonts", dir + "/fonts");
+    savePicture(dir + "/pics/GamePic.jpg", 800, 600, patterned, {});
+    savePicture(dir + "/balls/marked.png", 42, 42, plain, kMarkedColour);
+    for (int i = 0; i < 5; ++i)
+        savePicture(dir + "/balls/woody/ball" + std::to_string(i + 1) + ".png", 42, 42, plain,
+                    kBallColours[i]);
+    savePicture(dir + "/pics/FinishPic.png", 540, 300, plain, kFinishColour);
+    for (const char* name : {"gameover", "kickoff", "nono"})
+        writeBytes(dir + "/sounds/" + name + ".wav", wav(2205));
+    writeBytes(dir + "/sounds/GameMusic.it", wav(22050));
+}
+
+struct Cell {
+    int row;
+    int column;
+    bool operator==(const Cell& o) const { return row == o.row && column == o.column; }
+};
+
+inline int cellX(int column)
+{
+    return 78 + 42 * column;
+}
+inline int cellY(int row)
+{
+    return 65 + 42 * row;
+}
+inline Step pointAt(Cell c)
+{
+    return harness::motion(cellX(c.column) + 21, cellY(c.row) + 21);
+}
+
+// The board a game started at time t deals, computed the way the game does.
+struct Deal {
+    int width = 15;
+    int height = 10;
+    std::vector<int> cells;
+
+    int at(Cell c) const { return cells[static_cast<size_t>(c.row * width + c.column)]; }
+    int& at(Cell c) { return cells[static_cast<size_t>(c.row * width + c.column)]; }
+    bool inside(Cell c) const { return c.row >= 0 && c.row < height && c.column >= 0 && c.column < width; }
+
+    // The cells joined to c in its colour, found breadth first.
+    std::vector<Cell> group(Cell c) const
+    {
+        std::vector<Cell> found{c};
+        if (at(c) < 0) return {};
+        for (size_t i = 0; i < found.size(); ++i) {
+            const Cell n[4] = {{found[i].row - 1, found[i].column},
+                               {found[i].row + 1, found[i].column},
+                               {found[i].row, found[i].column - 1},
+                               {found[i].row, found[i].column + 1}};
+            for (Cell m : n) {
+                if (!inside(m) || at(m) != at(c)) continue;
+                bool seen = false;
+                for (Cell f : found) seen = seen || f == m;
+                if (!seen) found.push_back(m);
+            }
+        }
+        return found;
+    }
+
+    std::vector<Cell> allCells() const
+    {
+        std::vector<Cell> all;
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) all.push_back({r, c});
+        return all;
+    }
+};
+
+inline Deal dealFor(time_t t, int colours, int width = 15, int height = 10)
+{
+    Deal d;
+    d.width = width;
+    d.height = height;
+    std::srand(static_cast<unsigned>(t));
+    for (int i = 0; i < width * height; ++i) d.cells.push_back(std::rand() % colours);
+    return d;
+}
+
+// The first time from a fixed start whose deal satisfies the predicate.
+template <typename Predicate>
+time_t findTime(int colours, Predicate wanted, int width = 15, int height = 10)
+{
+    for (time_t t = 1700000000; t < 1700000000 + 200000; ++t)
+        if (wanted(dealFor(t, colours, width, height))) return t;
+    ADD_FAILURE() << "no deal found";
+    return 0;
+}
+
+// The calls made while each event was handled: entry k holds what followed
+// the k-th SDL_WaitEvent (entry 0 the set-up before the first).
+inline std::vector<std::vector<std::string>> callsPerEvent()
+{
+    std::vector<std::vector<std::string>> parts(1);
+    for (const auto& c : harness::calls()) {
+        if (c == "SDL_WaitEvent")
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    }
+    return parts;
+}
+
+inline size_t countIn(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    size_t n = 0;
+    for (const auto& c : calls) n += c.compare(0, prefix.size(), prefix) == 0 ? 1 : 0;
+    return n;
+}
+
+class GameTest : public harness::ScreenTest {
+  protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        dir = harness::makeTempDir();
+        writeGameData(dir, harness::dataDir());
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        harness::capture([&] { config = std::make_unique<Config>(screen); });
+        std::snprintf(config->ballScheme, sizeof config->ballScheme, "%s", "woody");
+        config->effects = true;
+        config->sound = false;
+        harness::clearCalls();
+    }
+
+    // Plays a game with the script; the object stays for inspection.
+    std::unique_ptr<Game> play(std::vector<Step> steps, int colours = 3, int width = 15, int height = 10)
+    {
+        harness::script(std::move(steps));
+        return std::make_unique<Game>(colours, width, height, screen, config.get());
+    }
+
+    bool cellShows(Cell c, Rgb colour) const
+    {
+        return harness::sameColour(screen, cellX(c.column), cellY(c.row), colour.r, colour.g, colour.b) &&
+               harness::sameColour(screen, cellX(c.column) + 41, cellY(c.row) + 41, colour.r, colour.g,
+                                   colour.b);
+    }
+    bool cellShowsBackground(Cell c) const
+    {
+        Rgb a = backgroundAt(cellX(c.column), cellY(c.row));
+        Rgb b = backgroundAt(cellX(c.column) + 41, cellY(c.row) + 41);
+        return harness::sameColour(screen, cellX(c.column), cellY(c.row), a.r, a.g, a.b) &&
+               harness::sameColour(screen, cellX(c.column) + 41, cellY(c.row) + 41, b.r, b.g, b.b);
+    }
+    // Every cell shows its ball, or the background when empty; highlighted
+    // cells show the highlight picture.
+    void expectScreenShows(const Deal& d, const std::vector<Cell>& highlighted = {}) const
+    {
+        for (Cell c : d.allCells()) {
+            bool lit = false;
+            for (Cell h : highlighted) lit = lit || h == c;
+            if (lit)
+                EXPECT_TRUE(cellShows(c, kMarkedColour)) << "highlight at " << c.row << "," << c.column;
+            else if (d.at(c) < 0)
+                EXPECT_TRUE(cellShowsBackground(c)) << "empty at " << c.row << "," << c.column;
+            else
+                EXPECT_TRUE(cellShows(c, kBallColours[d.at(c)])) << "ball at " << c.row << "," << c.column;
+        }
+    }
+
+    // The value field shows exactly the number drawn on the background
+    // patch of its rectangle, and nothing of an earlier number.
+    void expectField(const Game& game, SDL_Rect field, int value, int size, SDL_Color colour) const
+    {
+        SDL_Surface* reference = harness::snapshot(screen);
+        SDL_Rect source = field;
+        SDL_Rect target = field;
+        SDL_BlitSurface(game.background, &source, reference, &target);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", value);
+        drawText(size, corrivane::kFontFile, text, reference, field.x + 5, field.y + 3, colour,
+                 SDL_Color{0, 0, 0, 0}, 1);
+        EXPECT_TRUE(harness::sameArea(screen, reference, field))
+            << "field at " << field.x << "," << field.y << " should show " << value;
+        SDL_FreeSurface(reference);
+    }
+
+    std::string dir;
+    std::unique_ptr<Config> config;
+};
+
+// A game set up and left at once, its pictures and board kept for use.
+class StartedGameTest : public GameTest {
+  protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        if (HasFatalFailure()) return;
+        harness::setTime(99);
+        game = play({harness::quit()});
+        harness::clearCalls();
+    }
+    void TearDown() override
+    {
+        game.reset();  // its pictures go before SDL does
+        GameTest::TearDown();
+    }
+
+    std::unique_ptr<Game> game;
+};
+
+}  // namespace gametest
