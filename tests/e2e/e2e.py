@@ -14,7 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from player import Board, Failure, Session, check, play_greedy, read_png, rgb565  # noqa: E402
+from player import (Board, BoardLook, Failure, Pointing, Session, cell_centre, check, play_greedy,  # noqa: E402
+                    rgb565)
 
 VERSION = "0.32"
 REST = (200, 0, 33)
@@ -184,7 +185,6 @@ def choose(s, values, row, option):
 def scenario_settings(s, args):
     """Every option of every row; okay, Escape and the close request each
     leave the screen and write the file, and the program goes on."""
-    constant_args["credit"] = constant(args, "kTeamCredit")
     s.start()
     wait_menu(s)
     values = ["shiny", "100", "4", "1", "1"]
@@ -288,6 +288,258 @@ def scenario_about_early(s, args):
     check_exit(s, NO_CONFIG + farewell(args), "close request after the about screen")
 
 
+# ---------------------------------------------------------------- games
+
+SCORE_COLOUR = (50, 50, 150)
+INFO = (51, 204, 204)
+FIELDS = {  # point size, text position, rectangle, colour
+    "timer": (27, 290, 23, (285, 20, 80, 40), SCORE_COLOUR),
+    "total": (27, 555, 23, (550, 20, 80, 40), SCORE_COLOUR),
+    "current score": (20, 312, 513, (307, 510, 50, 30), INFO),
+    "current balls": (20, 312, 543, (307, 540, 50, 30), INFO),
+    "last score": (20, 565, 513, (560, 510, 50, 30), INFO),
+    "last balls": (20, 565, 543, (560, 540, 50, 30), INFO),
+}
+LABELS = [(30, 190, 20, "Timer : ", SCORE_COLOUR), (30, 390, 20, "Total score : ", SCORE_COLOUR),
+          (23, 150, 510, "Current score  : ", INFO), (23, 150, 540, "Current balls   : ", INFO),
+          (23, 440, 510, "Last score  : ", INFO), (23, 440, 540, "Last balls   : ", INFO)]
+OFF_BOARD = (750, 300)
+TABLE_TEXT = (0, 100, 100)
+DEFAULT_NAMES = ["Edvin", "Brimwald", "Quess", "Tirra", "Vonni", "Hask", "Pellka", "Wenmar", "LorventBBS",
+                 "Krell"]
+DEFAULT_BASES = [14000, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000]
+
+
+def fields_wrong(s, shot, values):
+    for name, value in values.items():
+        size, x, y, rect, colour = FIELDS[name]
+        if not s.shows_text(shot, size, x, y, str(value), colour, region=rect):
+            return "the %s field does not show %s" % (name, value)
+    return None
+
+
+class Player:
+    """A player who knows the deal: follows the game's rules move by move and
+    checks the board and the score fields on screen after each."""
+
+    def __init__(self, s, board, scheme, colours):
+        self.s = s
+        self.board = board
+        self.look = BoardLook(s.data, scheme, colours)
+        self.p = Pointing()
+        self.total = 0
+        self.last = (0, 0)  # balls, score
+
+    def values(self):
+        return {"timer": 0, "total": self.total, "current balls": self.p.current,
+                "current score": self.p.current ** 2, "last balls": self.last[0], "last score": self.last[1]}
+
+    def expect_screen(self, what):
+        def describe(shot):
+            return self.look.mismatch(shot, self.board, self.p.lit) or fields_wrong(self.s, shot, self.values())
+        return self.s.expect(describe, what)
+
+    def point(self, cell):
+        if cell is None:
+            self.s.move(*OFF_BOARD)
+        else:
+            self.s.move(*cell_centre(*cell))
+        self.p.motion(self.board, cell)
+        return self.expect_screen("the highlight after pointing at %s" % (cell,))
+
+    def click(self, button=1):
+        n = self.p.click(self.board)
+        if n:
+            self.total += n * n
+            self.last = (n, n * n)
+        self.s.xdo("click", button)
+        return n
+
+
+def start_game(s, scheme, colours, seconds, settings=None):
+    s.write(".corrivanerc", settings or settings_file([scheme, "100", str(colours), "1", "0"]))
+    s.start(fixed_time=seconds)
+    wait_menu(s)
+    s.click(*MENU_POINTS[0])
+    player = Player(s, Board.dealt(seconds, colours), scheme, colours)
+
+    def first_screen(shot):
+        for size, x, y, text, colour in LABELS:
+            if not s.shows_text(shot, size, x, y, text, colour, exclusive=False):
+                return "label %r missing" % text
+        return player.look.mismatch(shot, player.board, set()) or fields_wrong(s, shot, player.values())
+    s.expect(first_screen, "the dealt board, its labels and every field at 0")
+    return player
+
+
+def play_to_the_end(player):
+    """Greedy play, checking the screen after every pointer move and click.
+    Returns the reason the game ended with."""
+    board = player.board
+    while board.status() == 0:
+        target = min(max(board.groups(), key=len))
+        player.point(target)
+        player.click()
+        if board.status() == 0:
+            player.expect_screen("the board after removing a group at %s" % (target,))
+    return "Playfield cleared" if board.status() == 2 else "No more connections"
+
+
+def expect_finish(s, reason, total, bonus):
+    texts = [(40, 220, 160, "- GAME FINISHED -"), (20, 310, 200, reason),
+             (20, 250, 255, "Score                 :"), (20, 250, 290, "Clear bonus      :"),
+             (20, 420, 255, str(total)), (20, 420, 290, str(bonus)),
+             (25, 250, 340, "Total score   :"), (25, 420, 340, str(total + bonus))]
+
+    def describe(shot):
+        for t in texts:
+            if not s.shows_text(shot, *t, INFO):
+                return "finish text %r missing" % (t[3],)
+        return None
+    return s.expect(describe, "the finish screen")
+
+
+def table_file(credit, rows):
+    lines = "".join("%s;%d;\n" % r for r in rows)
+    return ("# Highscorefile for corrivane\n# %s\n#\n# AUTOMATICALLY GENERATED BY CORRIVANE\n"
+            "# SO DO NOT CHANGE ANYTHING HERE DIRECTLY\n" % credit + lines).encode()
+
+
+def default_rows(colours):
+    return [(n, b // colours) for n, b in zip(DEFAULT_NAMES, DEFAULT_BASES)]
+
+
+def expect_table(s, rows):
+    def describe(shot):
+        for i, (name, score) in enumerate(rows):
+            y = 185 + 27 * i
+            for x, text in ((200, str(i + 1)), (260, name), (430, str(score)), (490, "points")):
+                if not s.shows_text(shot, 20, x, y, text, TABLE_TEXT, exclusive=False):
+                    return "row %d: %r missing" % (i + 1, text)
+        return None
+    return s.expect(describe, "the high-score table")
+
+
+def with_entry(rows, name, score):
+    """The table after the sort takes a new entry in."""
+    out = list(rows)
+    place = next((i for i, (_, sc) in enumerate(out) if sc < score), len(out))
+    out.insert(place, (name, score))
+    return out[:10]
+
+
+def finish_with_name(s, args, colours, total, bonus, name):
+    credit = constant(args, "kTeamCredit")
+    s.press("space")  # any key ends the finish screen
+    score = total + bonus
+    texts = [(250, 200, ":: New highscore ::"), (230, 250, "Enter your name, dude !"), (230, 400, "Points: "),
+             (345, 400, str(score)), (230, 350, "Name: ")]
+
+    def entry_shows(typed):
+        def describe(shot):
+            for x, y, text in texts:
+                if not s.shows_text(shot, 30, x, y, text, TABLE_TEXT, exclusive=False):
+                    return "name entry text %r missing" % text
+            if typed and not s.shows_text(shot, 30, 337, 348, typed, TABLE_TEXT, region=(330, 348, 240, 30)):
+                return "the box does not show %r" % typed
+            if not typed and shot.count((330, 348, 240, 30), TABLE_TEXT):
+                return "the box is not empty"
+            return None
+        return describe
+    s.expect(entry_shows(""), "the name entry")
+    # The file already holds the defaults before the name is given.
+    check(s.read(".corrivane/highscore.%d" % colours) == table_file(credit, default_rows(colours)),
+          "the new high-score file before the entry")
+    # A close request and mouse buttons do nothing here.
+    s.close_request()
+    s.click(400, 300)
+    s.expect(entry_shows(""), "the name entry after a click and a close request")
+    for ch in name + "x":
+        s.press(ch)
+    s.press("BackSpace")
+    s.expect(entry_shows(name), "the typed name")
+    s.press("Return")
+    rows = with_entry(default_rows(colours), name, score)
+    expect_table(s, rows)
+    check(s.read(".corrivane/highscore.%d" % colours) == table_file(credit, rows),
+          "the high-score file after the entry: %r" % s.read(".corrivane/highscore.%d" % colours))
+    s.click(400, 300, button=2)  # any button ends the table
+    wait_menu(s)
+
+
+HIGHSCORE_NEW = b"\nNo highscore-directory found. Creating new one.\n\nNo highscorefile found. Creating new one.\n"
+
+
+def scenario_game(s, args):
+    """A whole four-colour game played to "No more connections", the finish
+    screen, the name entry, the table and the saved file."""
+    colours, seconds = 4, 1147
+    player = start_game(s, "shiny", colours, seconds)
+    moves, total, status = play_greedy(player.board)
+    reason = play_to_the_end(player)
+    check(reason == "No more connections" and player.total == total, "unexpected game: %s %d" % (reason, total))
+    expect_finish(s, reason, total, 0)
+    finish_with_name(s, args, colours, total, 0, "tester")
+    s.press("Escape")
+    check_exit(s, HIGHSCORE_NEW + farewell(args), "Escape after a game")
+
+
+def scenario_game_cleared(s, args):
+    """Settings chosen on screen (the woody set, three colours) make the next
+    game: a three-colour board of woody balls, cleared for the bonus."""
+    colours, seconds = 3, 1027
+    s.start(fixed_time=seconds)
+    wait_menu(s)
+    values = ["shiny", "100", "4", "1", "1"]
+    enter_settings(s, values)
+    choose(s, values, 0, 2)  # woody
+    choose(s, values, 2, 0)  # 3 balls
+    s.click(570, 455)
+    wait_menu(s)
+    s.click(*MENU_POINTS[0])
+    player = Player(s, Board.dealt(seconds, colours), "woody", colours)
+    player.expect_screen("the dealt three-colour board of woody balls")
+    _, total, _ = play_greedy(player.board)
+    reason = play_to_the_end(player)
+    check(reason == "Playfield cleared", "the board was not cleared")
+    expect_finish(s, reason, total, 500)
+    finish_with_name(s, args, colours, total, 500, "clearer")
+    s.close_request()
+    check_exit(s, NO_CONFIG + HIGHSCORE_NEW + farewell(args), "close request after a cleared game")
+
+
+def scenario_game_leave(s, args):
+    """Escape and a close request leave a game at once for the menu, without
+    finish screen or high scores; pointer rules on the way."""
+    colours, seconds = 4, 1147
+    player = start_game(s, "smiley", colours, seconds)
+    board = player.board
+    # A click before any motion over the board is refused.
+    s.move(*OFF_BOARD)
+    player.click()
+    player.expect_screen("the board after a refused click")
+    # Over every cell of the top row and back off the board.
+    for c in range(board.w):
+        player.point((0, c))
+    player.point(None)
+    # A removal with the right button, then Escape.
+    target = min(max(board.groups(), key=len))
+    player.point(target)
+    player.click(button=3)
+    player.expect_screen("the board after a right-button removal")
+    s.press("Escape")
+    wait_menu(s)
+    # A second game, left with the window's close request.
+    s.click(*MENU_POINTS[0])
+    again = Player(s, Board.dealt(seconds, colours), "smiley", colours)
+    again.expect_screen("the same board dealt again in the same second")
+    s.close_request()
+    wait_menu(s)
+    check(not os.path.exists(s.path(".corrivane")), "leaving a game touched the high scores")
+    s.click(*MENU_POINTS[3])
+    check_exit(s, farewell(args), "Exit after leaving games")
+
+
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
@@ -302,6 +554,7 @@ def main():
     args = parser.parse_args()
     for name in ("game", "data", "source", "fixed_time", "render_text"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
+    constant_args["credit"] = constant(args, "kTeamCredit")
     s = Session(args, args.scenario)
     try:
         SCENARIOS[args.scenario](s, args)

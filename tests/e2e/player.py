@@ -463,6 +463,18 @@ class Session:
             what += " (last screenshot: %s)" % path
         raise Failure("timed out waiting for " + what)
 
+    def expect(self, describe, what, timeout=20):
+        """Waits until describe(shot) finds nothing wrong (returns None)."""
+        last = ["nothing seen"]
+
+        def test(shot):
+            last[0] = describe(shot)
+            return last[0] is None
+        try:
+            return self.wait_for(test, what, timeout)
+        except Failure as e:
+            raise Failure("%s: %s" % (e, last[0]))
+
     def settle(self, seconds=0.4):
         """Gives the game time to act on input that should change nothing."""
         time.sleep(seconds)
@@ -512,3 +524,110 @@ class Session:
             self.proc.wait()
         self.xvfb.stop()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+# ---------------------------------------------------------------- the board on screen
+
+ORIGIN_X, ORIGIN_Y, CELL = 78, 65, 42
+
+
+def cell_centre(r, c):
+    return ORIGIN_X + CELL * c + CELL // 2, ORIGIN_Y + CELL * r + CELL // 2
+
+
+class BoardLook:
+    """Tells from a screenshot what each cell shows: which ball, whether the
+    highlight lies over it, or nothing (the background).
+
+    Interior points are where the ball picture is opaque: a plain ball shows
+    its own colours there. Ring points are where both the ball and the
+    highlight picture are opaque: a highlighted ball shows the highlight's
+    colours there."""
+
+    def __init__(self, data_dir, scheme, colours):
+        marked = read_png(os.path.join(data_dir, "balls", "marked.png"))
+        self.balls = [read_png(os.path.join(data_dir, "balls", scheme, "ball%d.png" % (i + 1)))
+                      for i in range(colours)]
+        opaque = {(x, y) for y in range(CELL) for x in range(CELL)
+                  if all(b[y][x][3] == 255 for b in self.balls)}
+        ring = sorted(p for p in opaque if marked[p[1]][p[0]][3] == 255)
+        inner = sorted(p for p in opaque if marked[p[1]][p[0]][3] < 255)
+        check(ring and inner, "no points to tell the balls apart by")
+        self.ring = ring[::max(1, len(ring) // 8)]
+        self.inner = inner[::max(1, len(inner) // 12)]
+        self.plain = [tuple(rgb565(*b[y][x][:3]) for x, y in self.ring + self.inner) for b in self.balls]
+        check(len(set(self.plain)) == colours, "two ball pictures of the set look alike at the sample points")
+        self.marked_ring = tuple(rgb565(*marked[y][x][:3]) for x, y in self.ring)
+        self.empty = {}  # cell -> what it showed when first seen empty
+
+    def sample(self, shot, r, c):
+        x0, y0 = ORIGIN_X + CELL * c, ORIGIN_Y + CELL * r
+        return tuple(shot.at(x0 + x, y0 + y) for x, y in self.ring + self.inner)
+
+    def mismatch(self, shot, board, lit):
+        """None when the screen shows the board with exactly the cells in lit
+        highlighted, else a description of the first cell that differs."""
+        n_ring = len(self.ring)
+        for r in range(board.h):
+            for c in range(board.w):
+                v = board.get(r, c)
+                seen = self.sample(shot, r, c)
+                if v < 0:
+                    if any(seen == p for p in self.plain) or seen[:n_ring] == self.marked_ring:
+                        return "cell %d,%d shows a ball but should be empty" % (r, c)
+                    first = self.empty.setdefault((r, c), seen)
+                    if seen != first:
+                        return "empty cell %d,%d changed" % (r, c)
+                elif (r, c) in lit:
+                    if seen[:n_ring] != self.marked_ring or seen == self.plain[v]:
+                        return "cell %d,%d should be highlighted" % (r, c)
+                elif seen != self.plain[v]:
+                    others = [i for i, p in enumerate(self.plain) if p == seen]
+                    return "cell %d,%d should show ball %d, shows %s" % (
+                        r, c, v + 1, ("ball %d" % (others[0] + 1)) if others else "something else")
+        return None
+
+
+class Pointing:
+    """What the game remembers of the pointer: the anchor cell, whether a
+    group is highlighted by a motion, the cursor cell a click acts on, and
+    which cells carry the highlight on screen."""
+
+    def __init__(self):
+        self.anchor = (0, 0)
+        self.marked = False
+        self.cursor = None
+        self.lit = set()
+        self.current = 0
+
+    def qualifies(self, board, cell):
+        return cell is not None and board.get(*cell) >= 0 and len(board.group(*cell)) >= 2
+
+    def motion(self, board, cell):
+        if cell is None:  # off the board
+            if self.marked:
+                self.lit, self.current, self.marked, self.anchor = set(), 0, False, None
+            return
+        self.cursor = cell
+        v = board.get(*cell)
+        a = board.get(*self.anchor) if self.anchor is not None else None
+        if self.marked and v != a:
+            self.lit, self.current, self.marked = set(), 0, False
+        if self.qualifies(board, cell) and v != a:
+            group = board.group(*cell)
+            self.lit |= group
+            self.current = len(group)
+            self.marked = True
+        self.anchor = cell
+
+    def click(self, board):
+        """Returns the number of balls removed, 0 for a refused click."""
+        if not self.qualifies(board, self.cursor):
+            return 0
+        n = board.remove(*self.cursor)
+        if board.status() == 0 and self.qualifies(board, self.cursor):
+            self.lit = board.group(*self.cursor)
+        else:
+            self.lit = set()
+        self.current = len(self.lit)
+        return n
