@@ -3,24 +3,17 @@
 // goes through corrivaneMain() in a child process, as the player starts it.
 #include "harness.h"
 
+#include "abuse_player.h"
 #include "frontend/app.h"
-#include "frontend/constants.h"
 
 #include <sys/stat.h>
 #include <cstdlib>
 #include <string>
 
 using namespace harness;
+using namespace abuse;
 
 namespace {
-
-const std::string kNoConfig = "\nNo config file found. Loading defaults\n";
-
-std::string farewell()
-{
-    return std::string("\nThanks for using Corrivane ver. ") + corrivane::kVersion + "\nVisit " +
-           corrivane::kProjectAddress + "\n";
-}
 
 // Into the settings screen, out of it with Escape, then out of the program.
 std::vector<Step> settingsAndOut()

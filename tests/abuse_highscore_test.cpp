@@ -1,0 +1,136 @@
+// Whole games played to their end through corrivaneMain() with hostile
+// high-score files and homes: over-long lines, binary junk, CRLF line ends,
+// huge numbers, long names, many records, a home or a high-score directory
+// that is a file. Each run plays the same known deal, enters a name, and must
+// end well, with the messages and the file the game promises.
+#include "harness.h"
+
+#include "abuse_player.h"
+#include "frontend/app.h"
+
+#include <sys/stat.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace harness;
+using namespace abuse;
+
+namespace {
+
+class AbuseHighscore : public PlainTest {
+  protected:
+    std::string tablePath() const { return home + "/.corrivane/highscore.4"; }
+    ChildResult play()
+    {
+        script(wholeGameWithName());
+        setTime(kDealTime);
+        return runInChild([] { std::exit(corrivaneMain()); });
+    }
+};
+
+TEST_F(AbuseHighscore, HostileFilesAreReadAsFarAsTheyGoAndReplacedWellFormed)
+{
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) {
+        char c = static_cast<char>((i * 37 + 11) & 0xff);
+        junk += c == ';' ? '\0' : c;
+    }
+    std::string many;
+    for (int i = 1; i <= 14; ++i)
+        many += "p" + std::to_string(i) + ";" + std::to_string(1500 - 100 * i) + ";\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string saved;  // the ten records written after the entry
+    };
+    const Case cases[] = {
+        {"an over-long line ends the reading",
+         "a;5000;\nb;4000;\nc;3000;\n" + std::string(200, 'x') + "\nd;9000;\n",
+         "a;5000;\nb;4000;\nc;3000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
+         "Wenmar;750;\nLorventBBS;500;\n"},
+        {"binary junk without records", junk,
+         "Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\n"
+         "test;809;\nWenmar;750;\nLorventBBS;500;\n"},
+        {"CRLF line ends", "x;3000;\r\ny;2000;\r\n",
+         "x;3000;\ny;2000;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
+         "Wenmar;750;\nLorventBBS;500;\n"},
+        {"huge numbers", "big;99999999999;\nmax;2147483647;\n",
+         "max;2147483647;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
+         "Wenmar;750;\nLorventBBS;500;\nKrell;250;\n"},
+        {"a name longer than a slot", "abcdefghijklmnopqrstuvwxyz;3000;\n",
+         "abcdefghijklmno;3000;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\n"
+         "Pellka;1000;\ntest;809;\nWenmar;750;\nLorventBBS;500;\n"},
+        {"fourteen records", many,
+         "p1;1400;\np2;1300;\np3;1200;\np4;1100;\np5;1000;\np6;900;\ntest;809;\np7;800;\np8;700;\np9;600;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkdir((home + "/.corrivane").c_str(), 0700) == 0 || errno == EEXIST, true);
+        writeFile(tablePath(), c.bytes);
+        ChildResult r = play();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, kNoConfig + farewell());
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(readFile(tablePath()), tableFile(c.saved));
+    }
+}
+
+TEST_F(AbuseHighscore, FreshHomeGetsTheDirectoryTheFileAndTheEntry)
+{
+    ChildResult r = play();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kNoConfig + kNoDir + kNoFile + farewell());
+    EXPECT_EQ(readFile(tablePath()),
+              tableFile("Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\n"
+                        "Pellka;1000;\ntest;809;\nWenmar;750;\nLorventBBS;500;\n"));
+}
+
+TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
+{
+    // Root-proof: nothing can be made under a regular file.
+    writeFile(home + "/plain-file", "x");
+    struct Case {
+        const char* what;
+        std::string homeValue;
+        std::string setUp;  // a regular file put where the directory belongs
+        std::string out;
+    };
+    const Case cases[] = {
+        {"HOME is a regular file", home + "/plain-file", "",
+         kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + farewell()},
+        {"the high-score directory is a regular file", home + "/other", home + "/other/.corrivane",
+         kNoConfig + kNoFile + kNotSaved + kNotSaved + farewell()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.setUp.empty()) {
+            ASSERT_EQ(mkdir(c.homeValue.c_str(), 0700), 0);
+            writeFile(c.setUp, "a file, not a directory\n");
+        }
+        setenv("HOME", c.homeValue.c_str(), 1);
+        ChildResult r = play();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        if (!c.setUp.empty()) {
+            EXPECT_EQ(readFile(c.setUp), "a file, not a directory\n");
+        }
+    }
+    EXPECT_EQ(readFile(home + "/plain-file"), "x");
+}
+
+TEST_F(AbuseHighscore, UnreadableTableIsNotWrittenOver)
+{
+    // A directory where the file belongs: it is there but cannot be read.
+    ASSERT_EQ(mkdir((home + "/.corrivane").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(tablePath().c_str(), 0700), 0);
+    ChildResult r = play();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kNoConfig + kNotSaved + farewell());
+    struct stat st {};
+    ASSERT_EQ(stat(tablePath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+}  // namespace
