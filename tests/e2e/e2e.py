@@ -540,6 +540,52 @@ def scenario_game_leave(s, args):
     check_exit(s, farewell(args), "Exit after leaving games")
 
 
+# ---------------------------------------------------------------- faults
+
+
+def scenario_no_audio(s, args):
+    """No sound device: the message, then a silent but whole program."""
+    seconds = 1147
+    s.start(fixed_time=seconds, extra_env={"SDL_AUDIODRIVER": "bogus"})
+    wait_menu(s)
+    s.click(*MENU_POINTS[2])
+    s.wait_for(about_done(s, args), "the silent about screen", timeout=60)
+    s.press("x")
+    wait_menu(s)
+    s.click(*MENU_POINTS[0])
+    player = Player(s, Board.dealt(seconds, 4), "shiny", 4)
+    player.expect_screen("the dealt board")
+    for _ in range(3):
+        target = min(max(player.board.groups(), key=len))
+        player.point(target)
+        player.click()
+        player.expect_screen("the board after a silent removal")
+    s.press("Escape")
+    wait_menu(s)
+    s.press("Escape")
+    check_exit(s, b"Error: unable to open audio device" + NO_CONFIG + farewell(args), "Escape without sound")
+
+
+def scenario_missing_picture(s, args):
+    """The game's background missing: its message and status 255 when a game
+    starts, after the menu has worked without it."""
+    data = os.path.join(s.outdir, "data")
+    os.makedirs(os.path.join(data, "pics"))
+    for name in os.listdir(s.data):
+        if name != "pics":
+            os.symlink(os.path.join(s.data, name), os.path.join(data, name))
+    for name in os.listdir(os.path.join(s.data, "pics")):
+        if name != "GamePic.jpg":
+            os.symlink(os.path.join(s.data, "pics", name), os.path.join(data, "pics", name))
+    s.start(data=data)
+    wait_menu(s)
+    s.click(*MENU_POINTS[0])
+    status = s.wait_exit()
+    check(status == 255, "exit status %s" % status)
+    check(s.stdout() == NO_CONFIG, "stdout %r" % s.stdout())
+    check(s.stderr() == b"Error: can not load background picture\n", "stderr %r" % s.stderr())
+
+
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
@@ -556,15 +602,17 @@ def main():
         setattr(args, name, os.path.abspath(getattr(args, name)))
     constant_args["credit"] = constant(args, "kTeamCredit")
     s = Session(args, args.scenario)
+    passed = False
     try:
         SCENARIOS[args.scenario](s, args)
+        passed = True
     except Failure as e:
         print("FAILED: %s" % e, file=sys.stderr)
         if s.proc is not None:
             print(s.streams_text(), file=sys.stderr)
         return 1
     finally:
-        s.stop()
+        s.stop(keep_output=not passed)
     print("passed: " + args.scenario)
     return 0
 

@@ -516,7 +516,11 @@ class Session:
         with open(full, "wb") as f:
             f.write(data)
 
-    def stop(self):
+    def stop(self, keep_output=False):
+        """Ends everything the session started; the output folder (streams,
+        the last screenshot of a failure) stays only when asked for."""
+        if not keep_output:
+            shutil.rmtree(self.outdir, ignore_errors=True)
         if self.renderer is not None:
             self.renderer.stop()
         if self.proc is not None and self.proc.poll() is None:
