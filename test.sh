@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Corrivane and runs every test: the test
-# suite (headless screens and the game in a real window under Xvfb), the same
-# suite again under AddressSanitizer and UndefinedBehaviorSanitizer with leak
-# checking, and the fuzz targets of the two file readers for a bounded time.
-# FUZZ_SECONDS sets the time per fuzz target (default 60).
+# suite (headless screens, and the game in a real window under Xvfb), the
+# same suite again under AddressSanitizer and UndefinedBehaviorSanitizer with
+# leak checking, and the fuzz targets of the two file readers for a bounded
+# time (FUZZ_SECONDS per target, default 60). Every stage runs; the command
+# fails when any of them failed.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 bash "$top/scripts/deps.sh" test
 jobs="$(nproc)"
+failed=()
 
 echo "== Tests"
 cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$top/build-test" -j "$jobs"
-(cd "$top/build-test" && ctest -j "$jobs" --output-on-failure)
+(cd "$top/build-test" && ctest -j "$jobs" --output-on-failure) || failed+=("tests")
 
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$top" -B "$top/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -26,7 +28,13 @@ cmake --build "$top/build-asan" -j "$jobs"
   export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   ctest -j "$jobs" --output-on-failure
-)
+) || failed+=("sanitizers")
 
 echo "== Fuzzing the settings and high-score readers"
-bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-60}"
+bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-60}" || failed+=("fuzzing")
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}" >&2
+  exit 1
+fi
+echo "All tests passed."
