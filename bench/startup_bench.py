@@ -3,7 +3,11 @@
 real window under Xvfb, side by side with a minimal SDL 1.2 program that only
 opens an 800x600 window.
 
-Usage: bench/startup_bench.py [--game build/corrivane] [--runs 15]
+Usage: bench/startup_bench.py [--game PATH] [--runs 15]
+
+Without --game it builds the game (and the game-loop benchmark, whose
+per-event figures it prints after its own) in build-bench/, as
+bench/run_game_bench.sh does.
 
 Prints figures only; nothing here passes or fails on a clock.
 """
@@ -123,10 +127,17 @@ def build_minimal(outdir):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--game", default=os.path.join(TOP, "build", "corrivane"))
+    parser.add_argument("--game")
     parser.add_argument("--data", default=os.path.join(TOP, "data"))
     parser.add_argument("--runs", type=int, default=15)
     args = parser.parse_args()
+    if args.game is None:
+        build = os.path.join(TOP, "build-bench")
+        subprocess.run(["cmake", "-S", TOP, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                        "-DCORRIVANE_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
+        targets = ["corrivane"] + (["game_bench"] if os.path.isdir(os.path.join(build, "bench")) else [])
+        subprocess.run(["cmake", "--build", build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
+        args.game = os.path.join(build, "corrivane")
     game = os.path.abspath(args.game)
     work = tempfile.mkdtemp(prefix="corrivane-bench-")
     minimal = build_minimal(work)
