@@ -176,6 +176,34 @@ TEST_F(HighscoreFile, AFailedWriteLeavesTheOldFileAsItWas)
     EXPECT_FALSE(fileExists(blocked + ".new"));
 }
 
+TEST_F(HighscoreFile, AWriteProtectedTableIsLeftAsItWas)
+{
+    // The player's own directory, and a table in it that the player may read
+    // but not write. Run as an ordinary user, so the protection holds.
+    std::string dir = home + "/mine";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::string table = dir + "/highscore.4";
+    const std::string old = header() + "Tirra;1750;\n";
+    writeFile(table, old);
+    ASSERT_EQ(chmod(table.c_str(), 0444), 0);
+    const uid_t nobody = 65534;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(home.c_str(), 0711), 0);
+        ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
+    }
+
+    HighscoreSlots slots{};
+    fillDefaults(slots, 4);
+    ChildResult r = runInChild([&] {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0)) std::_Exit(97);
+        std::printf("%d", writeTable(table.c_str(), slots));
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "-1");
+    EXPECT_EQ(readFile(table), old);
+    EXPECT_FALSE(fileExists(table + ".new"));
+}
+
 TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
 {
     const std::string line127 = "Tirra;1750;" + std::string(116, 'x');

@@ -88,6 +88,9 @@ void makeHighscoreDirectory(const char* dirName)
 
 int writeTable(const char* path, const HighscoreSlots& entries)
 {
+    // A table the player cannot write is not replaced behind its back.
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return -1;
+
     char newPath[sizeof HighscoreTable::fileName + 4];
     int needed = std::snprintf(newPath, sizeof newPath, "%s.new", path);
     if (needed < 0 || static_cast<size_t>(needed) >= sizeof newPath) return -1;

@@ -16,8 +16,8 @@ void makeHighscoreDirectory(const char* dirName);
 
 // Writes the header and slots 0 to 9 to a new file beside the path and moves
 // it into place, so a failure never leaves a cut table behind. Returns 0, or
-// -1 when the file could not be written or moved (the old one is then as it
-// was).
+// -1 when the file could not be written or moved, or when an existing file
+// may not be written (the old one is then as it was).
 int writeTable(const char* path, const HighscoreSlots& entries);
 
 // What reading a table file came to.
