@@ -7,11 +7,13 @@
 
 #include "frontend/app.h"
 #include "frontend/constants.h"
+#include "game/board.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,7 +23,8 @@ using namespace harness;
 
 namespace {
 
-constexpr size_t kEvents = 20000;
+constexpr size_t kEvents = 40000;  // events handled by the program, in all
+constexpr size_t kChunk = 600;     // random events offered to one run
 
 // Where a player's pointer goes: mostly onto what can be pointed at.
 struct Spot {
@@ -59,9 +62,8 @@ Step randomKey(std::mt19937& rng)
     return key(others[roll % 7]);
 }
 
-std::vector<Step> randomStream(unsigned seed, size_t count)
+std::vector<Step> randomStream(std::mt19937& rng, size_t count)
 {
-    std::mt19937 rng(seed);
     std::vector<Step> steps;
     steps.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -84,6 +86,69 @@ std::vector<Step> randomStream(unsigned seed, size_t count)
         }
     }
     return steps;
+}
+
+// A game played at random to its end by a player who follows the board: the
+// click acts on the cell of the last pointer motion over the board, so the
+// player knows when the game ends. Then a key for the finish screen, random
+// typing and Return for the name entry (or, when the score earns no place,
+// for the table and the menu, where letters do nothing), a key for the table.
+std::vector<Step> randomGame(std::mt19937& rng, int colours, time_t dealTime)
+{
+    using namespace board;
+    constexpr int w = 15, h = 10;
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::srand(static_cast<unsigned>(dealTime));
+    std::vector<int> cells(w * h);
+    for (int& c : cells) c = std::rand() % colours;
+
+    std::vector<Step> steps = {motion(410, 268), button(410, 268)};
+    int cursor = -1;
+    bool ended = false;
+    for (int i = 0; i < 3000 && !ended; ++i) {
+        int roll = pick(0, 99);
+        bool onBoard = pick(0, 9) < 8;
+        int x = onBoard ? pick(78, 707) : pick(0, 799);
+        int y = onBoard ? pick(65, 484) : pick(0, 599);
+        if (roll < 55) {
+            steps.push_back(motion(x, y));
+            if (x >= 78 && x <= 707 && y >= 65 && y <= 484) cursor = (y - 65) / 42 * w + (x - 78) / 42;
+        } else if (roll < 90) {
+            steps.push_back(button(x, y, static_cast<Uint8>(pick(1, 5))));
+            if (cursor >= 0 && cells[cursor] >= 0 &&
+                hasSameNeighbour(cells.data(), w, h, cursor / w, cursor % w)) {
+                removeGroup(cells.data(), w, h, cursor / w, cursor % w, cells[cursor]);
+                settle(cells.data(), w, h);
+                ended = boardStatus(cells.data(), w, h) != kMovesLeft;
+            }
+        } else if (roll < 94) {
+            steps.push_back(key(static_cast<SDLKey>(SDLK_a + pick(0, 25))));
+        } else if (roll < 97) {
+            steps.push_back(buttonUp(x, y));
+        } else {
+            steps.push_back(other(SDL_ACTIVEEVENT));
+        }
+    }
+    if (!ended) {
+        steps.push_back(key(SDLK_ESCAPE));  // a board without pairs can only be left
+        return steps;
+    }
+    steps.push_back(pick(0, 1) ? key(SDLK_SPACE) : button(400, 300, SDL_BUTTON_RIGHT));
+    for (int i = pick(0, 14); i > 0; --i)
+        steps.push_back(pick(0, 4) ? key(static_cast<SDLKey>(SDLK_a + pick(0, 25))) : key(SDLK_BACKSPACE));
+    steps.push_back(key(SDLK_RETURN));
+    steps.push_back(key(SDLK_z));
+    return steps;
+}
+
+// The number of colours the next game deals, from the settings file as the
+// program left it.
+int coloursInSettings(const std::string& path)
+{
+    if (!fileExists(path)) return 4;
+    std::string bytes = readFile(path);
+    size_t at = bytes.find("\nNrOfBalls = ");
+    return at == std::string::npos ? 4 : bytes[at + 13] - '0';
 }
 
 // From any screen, these lead out of the program: Return ends the name entry,
@@ -170,44 +235,64 @@ void expectWellFormedTable(const std::string& bytes)
     EXPECT_EQ(records, 10);
 }
 
+// What each screen does when it is entered: the settings, the about screen, a
+// game, the finish screen, the name entry and the table.
+const char* const kScreenCalls[] = {"IMG_Load pics/okay.png",      "IMG_Load pics/LorventPic.jpg",
+                                    "IMG_Load pics/GamePic.jpg",   "IMG_Load pics/FinishPic.png",
+                                    "SDL_EnableKeyRepeat 300 100", "IMG_Load pics/HighscorePic.png"};
+
 class Soak : public PlainTest {};
 
 TEST_F(Soak, LongRandomInputThroughEveryScreen)
 {
-    const std::vector<Step> stream = randomStream(20261214u, kEvents);
+    std::mt19937 rng(20261214u);
     const std::string countFile = home + "/consumed";
     const std::string farewell = std::string("\nThanks for using Corrivane ver. ") + corrivane::kVersion +
                                  "\nVisit " + corrivane::kProjectAddress + "\n";
-    size_t pos = 0;
+    size_t handled = 0;
     int runs = 0;
-    while (pos < stream.size()) {
+    std::vector<size_t> visits(std::size(kScreenCalls));
+    while (handled < kEvents) {
         // Each run starts the program afresh (an Escape or a close request in
-        // the menu ends it) and takes the stream on from where the last one
-        // stopped.
-        std::vector<Step> steps(stream.begin() + static_cast<long>(pos), stream.end());
-        const size_t fed = steps.size();
+        // the menu ends it); every other run begins with a game played to its
+        // end, and all go on with random input.
+        const time_t now = 1700000000 + runs;
+        std::vector<Step> steps;
+        if (runs % 2 == 1) steps = randomGame(rng, coloursInSettings(home + "/.corrivanerc"), now);
+        for (const Step& s : randomStream(rng, kChunk)) steps.push_back(s);
         for (const Step& s : wayOut()) steps.push_back(s);
         script(steps);
-        setTime(1700000000 + runs);
+        setTime(now);
         ChildResult r = runInChild(
             [&] {
                 int status = corrivaneMain();
-                std::ofstream(countFile) << (steps.size() - remaining());
+                {
+                    std::ofstream counts(countFile);
+                    counts << (steps.size() - remaining());
+                    for (const char* call : kScreenCalls) counts << ' ' << countCalls(call);
+                }
                 std::exit(status);
             },
             /*leakCheck=*/true);
         ++runs;
-        ASSERT_EQ(r.status, 0) << "run " << runs << " from event " << pos << "\n" << r.err;
+        ASSERT_EQ(r.status, 0) << "run " << runs << "\n" << r.err;
         EXPECT_EQ(r.err, "") << "run " << runs;
         ASSERT_GE(r.out.size(), farewell.size());
         EXPECT_EQ(r.out.substr(r.out.size() - farewell.size()), farewell) << "run " << runs;
         size_t consumed = 0;
-        std::ifstream(countFile) >> consumed;
+        std::ifstream counts(countFile);
+        counts >> consumed;
+        for (size_t& v : visits) {
+            size_t n = 0;
+            counts >> n;
+            v += n;
+        }
         ASSERT_GT(consumed, 0u);
-        pos += std::min(consumed, fed);
-        if (consumed > fed) break;  // the way out was needed: the stream is done
+        handled += consumed;
     }
     RecordProperty("runs", runs);
+    // The stream reached every screen.
+    for (size_t i = 0; i < visits.size(); ++i) EXPECT_GT(visits[i], 0u) << kScreenCalls[i];
 
     if (fileExists(home + "/.corrivanerc")) expectWellFormedSettings(readFile(home + "/.corrivanerc"));
     for (const char* ext : {"3", "4", "5"}) {
