@@ -46,7 +46,12 @@ def menu_at_rest(shot):
 
 
 def wait_menu(s):
-    return s.wait_for(menu_at_rest, "the main menu with every item at rest")
+    """Waits for the whole menu: every item at rest, then the version, which
+    the menu draws last."""
+    def whole(shot):
+        return (menu_at_rest(shot) and s.shows_text(shot, 25, 640, 560, "V. ", REST)
+                and s.shows_text(shot, 25, 670, 560, VERSION, REST))
+    return s.wait_for(whole, "the main menu with every item at rest and the version")
 
 
 def check_exit(s, stdout, what):
@@ -62,9 +67,6 @@ def scenario_menu(s, args):
     check(s.caption() == "Corrivane  v." + VERSION, "caption %r" % s.caption())
     rest_shot = wait_menu(s)
     counts = menu_counts(rest_shot)
-    # The version in its colour at the bottom right.
-    check(s.shows_text(rest_shot, 25, 640, 560, "V. ", REST), "the text 'V. ' of the version")
-    check(s.shows_text(rest_shot, 25, 670, 560, VERSION, REST), "the version number")
 
     for i, (x, y) in enumerate(MENU_POINTS):
         s.move(x, y)
