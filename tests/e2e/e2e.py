@@ -579,7 +579,10 @@ def scenario_missing_picture(s, args):
     for name in os.listdir(os.path.join(s.data, "pics")):
         if name != "GamePic.jpg":
             os.symlink(os.path.join(s.data, "pics", name), os.path.join(data, "pics", name))
-    s.start(data=data)
+    # A fatal path leaves what it loaded behind on purpose: no leak check
+    # for this run in a sanitizer build.
+    asan = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+    s.start(data=data, extra_env={"ASAN_OPTIONS": asan})
     wait_menu(s)
     s.click(*MENU_POINTS[0])
     status = s.wait_exit()
