@@ -46,7 +46,9 @@ def menu_at_rest(shot):
 
 
 def wait_menu(s):
-    return s.wait_for(menu_at_rest, "the main menu with every item at rest")
+    # The version is the last thing the menu draws.
+    return s.wait_for(lambda shot: menu_at_rest(shot) and s.shows_text(shot, 25, 670, 560, VERSION, REST),
+                      "the main menu with every item at rest and its version")
 
 
 def check_exit(s, stdout, what):
