@@ -71,7 +71,9 @@ TEST_F(Program, StartsInOrderAndLeavesEveryWayWithBothFarewellLines)
             (std::vector<std::string>{
                 "SDL_Init 48", "Mix_OpenAudio 22050 32784 2 4096", "SDL_SetVideoMode 800 600 16 0",
                 "TTF_Init", "SDL_LoadBMP pics/icon.bmp", "Mix_LoadMUS sounds/MenueMusic.it",
-                "Mix_PlayMusic sounds/MenueMusic.it -1", "IMG_Load pics/MenuePic.jpg", "Mix_CloseAudio"}));
+                "Mix_PlayMusic sounds/MenueMusic.it -1", "IMG_Load pics/MenuePic.jpg",
+                // The menu music is given back before the device closes.
+                "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it", "Mix_CloseAudio"}));
         EXPECT_EQ(made.back(), "remaining 0");
         EXPECT_EQ(made[made.size() - 2], "caption Corrivane  v.0.32");
         EXPECT_FALSE(fileExists(home + "/.corrivanerc")) << "quitting writes no settings";
@@ -136,7 +138,8 @@ TEST_F(Program, MenuMusicStopsForGameAndAboutAndStartsAgainFromTheTop)
             "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it", "SDL_Delay 200",
             "Mix_LoadMUS sounds/CreditsMusic.it", "Mix_PlayMusic sounds/CreditsMusic.it 0", "Mix_HaltMusic",
             "Mix_FreeMusic sounds/CreditsMusic.it", "Mix_LoadMUS sounds/MenueMusic.it",
-            "Mix_PlayMusic sounds/MenueMusic.it -1", "Mix_CloseAudio"}));
+            "Mix_PlayMusic sounds/MenueMusic.it -1", "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it",
+            "Mix_CloseAudio"}));
 }
 
 TEST_F(Program, WithMusicOffNoMusicIsLoadedButTheStopsAreStillMade)
@@ -148,7 +151,7 @@ TEST_F(Program, WithMusicOffNoMusicIsLoadedButTheStopsAreStillMade)
     EXPECT_EQ(only({"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic", "SDL_Delay 200"}),
               (std::vector<std::string>{"Mix_HaltMusic", "Mix_FreeMusic null", "Mix_HaltMusic",
                                         "Mix_FreeMusic null", "SDL_Delay 200", "Mix_HaltMusic",
-                                        "Mix_FreeMusic null"}));
+                                        "Mix_FreeMusic null", "Mix_HaltMusic", "Mix_FreeMusic null"}));
 }
 
 // The settings screen's Music row: "on" at (330, 460), "off" at (400, 460);
@@ -176,7 +179,8 @@ TEST_F(Program, MenuMusicFollowsTheMusicSwitchOfTheSettings)
         (std::vector<std::string>{"Mix_LoadMUS sounds/MenueMusic.it", "Mix_PlayMusic sounds/MenueMusic.it -1",
                                   "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it", "Mix_HaltMusic",
                                   "Mix_FreeMusic null", "Mix_LoadMUS sounds/MenueMusic.it",
-                                  "Mix_PlayMusic sounds/MenueMusic.it -1"}));
+                                  "Mix_PlayMusic sounds/MenueMusic.it -1", "Mix_HaltMusic",
+                                  "Mix_FreeMusic sounds/MenueMusic.it"}));
     EXPECT_NE(readFile(home + "/.corrivanerc").find("\nSound = 1\n"), std::string::npos);
 }
 

@@ -43,7 +43,10 @@ SDL_Surface* startUp()
     char caption[256];
     std::snprintf(caption, sizeof caption, "Corrivane  v.%s", corrivane::kVersion);
     SDL_WM_SetCaption(caption, nullptr);
-    SDL_WM_SetIcon(SDL_LoadBMP("pics/icon.bmp"), nullptr);
+    // The window keeps its own copy of the icon.
+    SDL_Surface* icon = SDL_LoadBMP("pics/icon.bmp");
+    SDL_WM_SetIcon(icon, nullptr);
+    SDL_FreeSurface(icon);
     return screen;
 }
 
@@ -88,6 +91,8 @@ int corrivaneMain()
         }
     }
 
+    // Closing the device ends the menu music; it is given back first.
+    stopMusic(music);
     Mix_CloseAudio();
     config.reset();
     std::cout << "\nThanks for using Corrivane ver. " << corrivane::kVersion << std::endl;
