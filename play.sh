@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 bash "$top/scripts/deps.sh" play
-cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORRIVANE_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORRIVANE_TESTS=OFF -DCORRIVANE_BENCH=OFF >/dev/null
 cmake --build "$top/build" --target corrivane
 cd "$top/data"
 exec "$top/build/corrivane"
