@@ -4,6 +4,7 @@
 #include "frontend/constants.h"
 #include "frontend/surface.h"
 #include "frontend/text.h"
+#include "frontend/wait.h"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -124,11 +125,7 @@ int aboutScreen(SDL_Surface* screen, Config* config)
 
     // Whatever was pressed during the show counts now.
     SDL_PumpEvents();
-    SDL_Event event;
-    for (;;) {
-        if (SDL_WaitEvent(&event) == 0) break;  // no more input can come
-        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) break;
-    }
+    waitForKeyButtonOrClose();
 
     Mix_HaltMusic();
     Mix_FreeMusic(music);

@@ -4,6 +4,7 @@
 #include "frontend/constants.h"
 #include "frontend/surface.h"
 #include "frontend/text.h"
+#include "frontend/wait.h"
 #include "highscore/highscore.h"
 
 #include <SDL_image.h>
@@ -26,18 +27,6 @@ void sayNumber(Game& game, int size, int value, int x, int y)
 {
     std::snprintf(game.numberText, sizeof game.numberText, "%d", value);
     say(game, size, game.numberText, x, y);
-}
-
-// Waits for a key, a mouse button or a close request. A failed wait ends it
-// too: no more input can come.
-void waitForPlayer()
-{
-    SDL_Event input;
-    bool done = false;
-    while (!done) {
-        if (SDL_WaitEvent(&input) == 0) break;
-        done = input.type == SDL_MOUSEBUTTONDOWN || input.type == SDL_KEYDOWN || input.type == SDL_QUIT;
-    }
 }
 
 }  // namespace
@@ -66,7 +55,7 @@ int Game::finish(const char* reason)
     sayNumber(*this, 25, totalScore, 420, 340);
     SDL_Flip(screen);
 
-    waitForPlayer();
+    waitForKeyButtonOrClose();
 
     {
         // The high scores run their whole course inside the constructor.

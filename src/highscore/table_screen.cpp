@@ -1,3 +1,4 @@
+#include "frontend/wait.h"
 #include "highscore/highscore.h"
 #include "highscore/screens.h"
 #include "highscore/table.h"
@@ -7,11 +8,6 @@
 namespace {
 
 constexpr int kTextSize = 20;
-
-bool endsTheTable(const SDL_Event& event)
-{
-    return event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT;
-}
 
 }  // namespace
 
@@ -33,9 +29,6 @@ int HighscoreTable::show()
     }
     SDL_Flip(screen);
 
-    SDL_Event event;
-    // Without further input there is nothing left to wait for.
-    while (SDL_WaitEvent(&event) != 0 && !endsTheTable(event)) {
-    }
+    waitForKeyButtonOrClose();
     return 0;
 }

@@ -1,0 +1,11 @@
+#include "frontend/wait.h"
+
+#include <SDL.h>
+
+void waitForKeyButtonOrClose()
+{
+    SDL_Event event;
+    while (SDL_WaitEvent(&event) != 0) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) return;
+    }
+}

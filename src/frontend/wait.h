@@ -1,0 +1,7 @@
+// The wait that ends the about screen, the finish screen and the table screen.
+#pragma once
+
+// Takes events until a key press, a mouse button press or a close request;
+// every other event is dropped. Events already queued count. A failed wait
+// ends it too: no more input can come.
+void waitForKeyButtonOrClose();
