@@ -1,7 +1,7 @@
 // Feeds the settings reader with arbitrary files and checks that what it
 // keeps is always a setting the game can use, and that the file written from
 // it reads back to the same settings.
-#include "frontend/config.h"
+#include "common/config.h"
 
 #include "fuzz_home.h"
 

@@ -1,10 +1,10 @@
 #include "harness.h"
 #include "picture_fixture.h"
 
+#include "common/config.h"
+#include "common/constants.h"
+#include "common/surface.h"
 #include "frontend/about.h"
-#include "frontend/config.h"
-#include "frontend/constants.h"
-#include "frontend/surface.h"
 
 #include <SDL_image.h>
 

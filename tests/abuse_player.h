@@ -4,7 +4,7 @@
 
 #include "harness.h"
 
-#include "frontend/constants.h"
+#include "common/constants.h"
 #include "game/board.h"
 
 #include <cstdlib>

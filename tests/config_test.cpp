@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "frontend/config.h"
+#include "common/config.h"
 
 #include <sys/stat.h>
 #include <cstring>

@@ -5,9 +5,9 @@
 
 #include "harness.h"
 
-#include "frontend/config.h"
-#include "frontend/constants.h"
-#include "frontend/text.h"
+#include "common/config.h"
+#include "common/constants.h"
+#include "common/text.h"
 #include "game/game.h"
 
 #include <unistd.h>

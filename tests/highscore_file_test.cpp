@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "frontend/constants.h"
+#include "common/constants.h"
 #include "highscore/file.h"
 
 #include <sys/resource.h>

@@ -4,8 +4,8 @@
 
 #include "harness.h"
 
-#include "frontend/constants.h"
-#include "frontend/surface.h"
+#include "common/constants.h"
+#include "common/surface.h"
 #include "highscore/highscore.h"
 #include "highscore/table.h"
 

@@ -1,9 +1,9 @@
 #include "harness.h"
 #include "picture_fixture.h"
 
-#include "frontend/config.h"
-#include "frontend/constants.h"
-#include "frontend/surface.h"
+#include "common/config.h"
+#include "common/constants.h"
+#include "common/surface.h"
 
 #include <SDL_image.h>
 

@@ -5,8 +5,8 @@
 // and the files on disk must stay well-formed.
 #include "harness.h"
 
+#include "common/constants.h"
 #include "frontend/app.h"
-#include "frontend/constants.h"
 #include "game/board.h"
 
 #include <cctype>

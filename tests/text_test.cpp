@@ -1,7 +1,7 @@
 #include "harness.h"
 
-#include "frontend/constants.h"
-#include "frontend/text.h"
+#include "common/constants.h"
+#include "common/text.h"
 
 using namespace harness;
 

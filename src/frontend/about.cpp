@@ -1,10 +1,10 @@
 #include "frontend/about.h"
 
-#include "frontend/config.h"
-#include "frontend/constants.h"
-#include "frontend/surface.h"
-#include "frontend/text.h"
-#include "frontend/wait.h"
+#include "common/config.h"
+#include "common/constants.h"
+#include "common/surface.h"
+#include "common/text.h"
+#include "common/wait.h"
 
 #include <SDL_image.h>
 #include <SDL_mixer.h>

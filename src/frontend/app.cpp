@@ -1,8 +1,8 @@
 #include "frontend/app.h"
 
+#include "common/config.h"
+#include "common/constants.h"
 #include "frontend/about.h"
-#include "frontend/config.h"
-#include "frontend/constants.h"
 #include "frontend/menu.h"
 #include "game/game.h"
 

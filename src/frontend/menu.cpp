@@ -1,8 +1,8 @@
 #include "frontend/menu.h"
 
-#include "frontend/constants.h"
-#include "frontend/surface.h"
-#include "frontend/text.h"
+#include "common/constants.h"
+#include "common/surface.h"
+#include "common/text.h"
 
 #include <SDL_image.h>
 

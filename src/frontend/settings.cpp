@@ -1,7 +1,7 @@
-#include "frontend/config.h"
-#include "frontend/constants.h"
-#include "frontend/surface.h"
-#include "frontend/text.h"
+#include "common/config.h"
+#include "common/constants.h"
+#include "common/surface.h"
+#include "common/text.h"
 
 #include <SDL_image.h>
 

@@ -1,6 +1,6 @@
 #include "game/game.h"
 
-#include "frontend/config.h"
+#include "common/config.h"
 #include "game/board.h"
 
 #include <cstdlib>

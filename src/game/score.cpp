@@ -1,7 +1,7 @@
 #include "game/game.h"
 
-#include "frontend/constants.h"
-#include "frontend/text.h"
+#include "common/constants.h"
+#include "common/text.h"
 
 #include <cstdio>
 

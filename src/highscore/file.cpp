@@ -1,7 +1,7 @@
 #include "highscore/file.h"
 
-#include "frontend/constants.h"
-#include "frontend/paths.h"
+#include "common/constants.h"
+#include "common/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

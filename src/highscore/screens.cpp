@@ -1,7 +1,7 @@
 #include "highscore/screens.h"
 
-#include "frontend/constants.h"
-#include "frontend/text.h"
+#include "common/constants.h"
+#include "common/text.h"
 #include "highscore/highscore.h"
 
 #include <SDL_image.h>

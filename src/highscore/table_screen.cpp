@@ -1,4 +1,4 @@
-#include "frontend/wait.h"
+#include "common/wait.h"
 #include "highscore/highscore.h"
 #include "highscore/screens.h"
 #include "highscore/table.h"

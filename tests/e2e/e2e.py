@@ -26,7 +26,7 @@ NO_CONFIG = b"\nNo config file found. Loading defaults\n"
 
 
 def constant(args, name):
-    text = open(os.path.join(args.source, "src/frontend/constants.h")).read()
+    text = open(os.path.join(args.source, "src/common/constants.h")).read()
     return re.search(name + r' = "([^"]*)"', text).group(1)
 
 

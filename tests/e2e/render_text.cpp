@@ -2,8 +2,8 @@
 // paints, so that the end-to-end tests can find a text on a screenshot.
 // Reads lines "size x y text" from stdin (run in the data folder) and answers
 // each with one line of "x,y" pairs.
-#include "frontend/constants.h"
-#include "frontend/text.h"
+#include "common/constants.h"
+#include "common/text.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -1,4 +1,4 @@
-#include "frontend/text.h"
+#include "common/text.h"
 
 #include <SDL_ttf.h>
 

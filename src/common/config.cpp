@@ -1,7 +1,7 @@
-#include "frontend/config.h"
+#include "common/config.h"
 
-#include "frontend/constants.h"
-#include "frontend/paths.h"
+#include "common/constants.h"
+#include "common/paths.h"
 
 #include <unistd.h>
 #include <cstdio>
@@ -48,7 +48,10 @@ Config::Config(SDL_Surface* displaySurface)
 
 // The settings file is not written here: leaving the settings screen did that.
 // The settings screen's last background picture goes with the record.
-Config::~Config() { SDL_FreeSurface(background); }
+Config::~Config()
+{
+    SDL_FreeSurface(background);
+}
 
 int Config::setDefaults()
 {

@@ -1,4 +1,4 @@
-#include "frontend/wait.h"
+#include "common/wait.h"
 
 #include <SDL.h>
 

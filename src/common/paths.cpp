@@ -1,4 +1,4 @@
-#include "frontend/paths.h"
+#include "common/paths.h"
 
 #include <cstdio>
 #include <cstdlib>
