@@ -5,7 +5,7 @@
 #include "harness.h"
 
 #include "common/constants.h"
-#include "common/surface.h"
+#include "common/owners.h"
 #include "highscore/highscore.h"
 #include "highscore/table.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/config.h"
 #include "common/constants.h"
-#include "common/surface.h"
+#include "common/owners.h"
 
 #include <SDL_image.h>
 

@@ -1,6 +1,8 @@
 // Texts and values that several screens share.
 #pragma once
 
+#include <SDL.h>
+
 namespace corrivane {
 
 // The version shown in the caption, the menu, the settings screen and the
@@ -14,5 +16,11 @@ inline constexpr const char* kFontFile = "fonts/FreeSerifBold.ttf";
 // the credit lines of the files the game keeps.
 inline constexpr const char* kProjectAddress = "https://corrivane.example.org";
 inline constexpr const char* kTeamCredit = "Corrivane by the Corrivane team <team@corrivane.example.org>";
+
+// Colours that several screens draw with.
+inline constexpr SDL_Color kWhite = {255, 255, 255, 0};
+// The version's colour on the menu and the settings screen, and the colour
+// of the menu items at rest.
+inline constexpr SDL_Color kVersionRed = {200, 0, 33, 0};
 
 }  // namespace corrivane

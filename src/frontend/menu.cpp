@@ -1,7 +1,7 @@
 #include "frontend/menu.h"
 
 #include "common/constants.h"
-#include "common/surface.h"
+#include "common/owners.h"
 #include "common/text.h"
 
 #include <SDL_image.h>

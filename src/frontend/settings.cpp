@@ -1,6 +1,6 @@
 #include "common/config.h"
 #include "common/constants.h"
-#include "common/surface.h"
+#include "common/owners.h"
 #include "common/text.h"
 
 #include <SDL_image.h>

@@ -2,7 +2,7 @@
 
 #include "common/config.h"
 #include "common/constants.h"
-#include "common/surface.h"
+#include "common/owners.h"
 #include "common/text.h"
 #include "common/wait.h"
 #include "highscore/highscore.h"

@@ -1,7 +1,7 @@
 // What the name entry and the table screen share.
 #pragma once
 
-#include "common/surface.h"
+#include "common/owners.h"
 
 // Loads the high-score picture anew and lays it on the screen with its
 // top-left corner at (x, 75). Without it, one line on stderr, nothing drawn
