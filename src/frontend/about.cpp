@@ -2,6 +2,7 @@
 
 #include "common/config.h"
 #include "common/constants.h"
+#include "common/fatal.h"
 #include "common/owners.h"
 #include "common/text.h"
 #include "common/wait.h"
@@ -10,8 +11,8 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -103,17 +104,14 @@ int aboutScreen(SDL_Surface* screen, Config* config)
     SDL_Delay(600);
 
     SurfacePtr picture(IMG_Load("pics/LorventPic.jpg"));
-    if (!picture) {
-        std::cerr << "Error : could not load image tiles : " << SDL_GetError() << std::endl;
-        std::exit(-1);
-    }
+    if (!picture)
+        corrivane::fatal(std::cerr, std::string("Error : could not load image tiles : ") + SDL_GetError());
     const SDL_PixelFormat* format = picture->format;
     SurfacePtr backup(SDL_CreateRGBSurface(picture->flags, picture->w, picture->h, format->BitsPerPixel,
                                            format->Rmask, format->Gmask, format->Bmask, 0));
-    if (!backup) {
-        std::cerr << "Error : could not set background backup : " << SDL_GetError() << std::endl;
-        std::exit(-1);
-    }
+    if (!backup)
+        corrivane::fatal(std::cerr,
+                         std::string("Error : could not set background backup : ") + SDL_GetError());
 
     bounce(screen, picture.get(), backup.get());
     SDL_Delay(400);

@@ -2,6 +2,7 @@
 
 #include "common/config.h"
 #include "common/constants.h"
+#include "common/fatal.h"
 #include "frontend/about.h"
 #include "frontend/menu.h"
 #include "game/game.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -22,22 +24,15 @@ constexpr int kBoardHeight = 10;
 
 SDL_Surface* startUp()
 {
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
-        std::cerr << "Error : could not init video device" << std::endl;
-        std::exit(-1);
-    }
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0)
+        corrivane::fatal(std::cerr, "Error : could not init video device");
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) != 0) std::printf("Error: unable to open audio device");
 
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 16, 0);
-    if (screen == nullptr) {
-        std::cerr << " Error could not set video mode" << std::endl;
-        std::exit(-1);
-    }
+    if (screen == nullptr) corrivane::fatal(std::cerr, " Error could not set video mode");
     std::atexit(SDL_Quit);
-    if (TTF_Init() < 0) {
-        std::cerr << "Error : could not init ttf-lib : " << SDL_GetError() << std::endl;
-        std::exit(-1);
-    }
+    if (TTF_Init() < 0)
+        corrivane::fatal(std::cerr, std::string("Error : could not init ttf-lib : ") + SDL_GetError());
     std::atexit(TTF_Quit);
 
     char caption[256];

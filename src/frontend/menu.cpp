@@ -1,13 +1,14 @@
 #include "frontend/menu.h"
 
 #include "common/constants.h"
+#include "common/fatal.h"
 #include "common/owners.h"
 #include "common/text.h"
 
 #include <SDL_image.h>
 
-#include <cstdlib>
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -56,10 +57,8 @@ void drawAllAtRest(SDL_Surface* screen)
 int mainMenu(SDL_Surface* screen)
 {
     SurfacePtr picture(IMG_Load("pics/MenuePic.jpg"));
-    if (!picture) {
-        std::cerr << "Error : could not load title image : " << SDL_GetError() << std::endl;
-        std::exit(-1);
-    }
+    if (!picture)
+        corrivane::fatal(std::cerr, std::string("Error : could not load title image : ") + SDL_GetError());
     SDL_BlitSurface(picture.get(), nullptr, screen, nullptr);
     SDL_Flip(screen);
     drawAllAtRest(screen);

@@ -1,12 +1,12 @@
 #include "common/config.h"
 #include "common/constants.h"
+#include "common/fatal.h"
 #include "common/owners.h"
 #include "common/text.h"
 
 #include <SDL_image.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -111,10 +111,7 @@ int Config::setupScreen()
     SDL_Surface* fresh = IMG_Load("pics/MenuePic.jpg");
     SurfacePtr okay(IMG_Load("pics/okay.png"));
     SurfacePtr okayInverse(IMG_Load("pics/okay-inverse.png"));
-    if (fresh == nullptr) {
-        std::cerr << "Error: can not load background picture" << std::endl;
-        std::exit(-1);
-    }
+    if (fresh == nullptr) corrivane::fatal(std::cerr, "Error: can not load background picture");
     if (background != nullptr) SDL_FreeSurface(background);
     background = fresh;
 
