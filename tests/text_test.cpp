@@ -69,27 +69,38 @@ TEST_F(DrawText, ClipsAtTheEdgeAndUpdatesOnlyTheVisiblePart)
 
 TEST_F(DrawText, FailuresReportOnStderrAndReturnMinusOne)
 {
+    // Whatever a failing call took (the font, the rendered text) it gives
+    // back: the sanitizer build's leak check sees any that stays behind.
     struct Case {
         const char* font;
         const char* text;
+        bool lockedScreen;  // a locked surface refuses every blit
         std::string err;
     };
     const Case cases[] = {
-        {"fonts/missing.ttf", "Exit", "Couldn't load 35 pt font from fonts/missing.ttf: "},
-        {"pics/okay.png", "Exit", "Couldn't load 35 pt font from pics/okay.png: "},
-        {corrivane::kFontFile, "", "Couldn't blit text to display: "},
+        {"fonts/missing.ttf", "Exit", false, "Couldn't load 35 pt font from fonts/missing.ttf: "},
+        {"pics/okay.png", "Exit", false, "Couldn't load 35 pt font from pics/okay.png: "},
+        {corrivane::kFontFile, "", false, "Couldn't blit text to display: "},
+        {corrivane::kFontFile, "Exit", true,
+         "Couldn't blit text to display: Surfaces must not be locked during blit\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.font + std::string(" / ") + c.text);
+        SCOPED_TRACE(c.font + std::string(" / ") + c.text + (c.lockedScreen ? " / locked" : ""));
         fill(0, 0, 0);
         SDL_Surface* before = snapshot(screen);
+        clearCalls();
+        if (c.lockedScreen) {
+            ASSERT_EQ(SDL_LockSurface(screen), 0);
+        }
         int result = 0;
         Output o = capture([&] { result = drawText(35, c.font, c.text, screen, 10, 10, red, white, 1); });
+        if (c.lockedScreen) SDL_UnlockSurface(screen);
         EXPECT_EQ(result, -1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err.compare(0, c.err.size(), c.err), 0) << o.err;
         EXPECT_EQ(o.err.back(), '\n');
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+        EXPECT_EQ(countCalls("SDL_UpdateRects"), 0u) << "nothing shown";
         EXPECT_TRUE(sameArea(screen, before, SDL_Rect{0, 0, 800, 600}));
         SDL_FreeSurface(before);
     }

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include "common/owners.h"
+
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -7,19 +9,18 @@
 int drawText(int ptsize, const char* fontFile, const char* text, SDL_Surface* dst, int x, int y, SDL_Color fg,
              SDL_Color bg, int solid)
 {
-    TTF_Font* font = TTF_OpenFont(fontFile, ptsize);
-    if (font == nullptr) {
+    FontPtr font(TTF_OpenFont(fontFile, ptsize));
+    if (!font) {
         std::fprintf(stderr, "Couldn't load %d pt font from %s: %s\n", ptsize, fontFile, SDL_GetError());
         return -1;
     }
-    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    TTF_SetFontStyle(font.get(), TTF_STYLE_NORMAL);
 
-    SDL_Surface* rendered =
-        solid != 0 ? TTF_RenderText_Solid(font, text, fg) : TTF_RenderText_Shaded(font, text, fg, bg);
-    if (rendered == nullptr) {
+    SurfacePtr rendered(solid != 0 ? TTF_RenderText_Solid(font.get(), text, fg)
+                                   : TTF_RenderText_Shaded(font.get(), text, fg, bg));
+    if (!rendered) {
         // An empty text has no width and renders to nothing: nothing to show.
         std::fprintf(stderr, "Couldn't blit text to display: %s\n", SDL_GetError());
-        TTF_CloseFont(font);
         return -1;
     }
 
@@ -28,14 +29,10 @@ int drawText(int ptsize, const char* fontFile, const char* text, SDL_Surface* ds
     rect.y = static_cast<Sint16>(y);
     rect.w = static_cast<Uint16>(rendered->w);
     rect.h = static_cast<Uint16>(rendered->h);
-    if (SDL_BlitSurface(rendered, nullptr, dst, &rect) < 0) {
+    if (SDL_BlitSurface(rendered.get(), nullptr, dst, &rect) < 0) {
         std::fprintf(stderr, "Couldn't blit text to display: %s\n", SDL_GetError());
-        SDL_FreeSurface(rendered);
-        TTF_CloseFont(font);
         return -1;
     }
     SDL_UpdateRects(dst, 1, &rect);
-    SDL_FreeSurface(rendered);
-    TTF_CloseFont(font);
     return 0;
 }
