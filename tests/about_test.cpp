@@ -105,9 +105,7 @@ TEST_F(AboutScreen, RunsBlackPauseBounceFadesAndWaitInOrder)
         }
     want.push_back("SDL_PumpEvents");
     for (int i = 0; i < 5; ++i) want.push_back("SDL_WaitEvent");
-    want.push_back("Mix_HaltMusic");
-    want.push_back("Mix_FreeMusic null");
-    EXPECT_EQ(condensed(), want);
+    EXPECT_EQ(condensed(), want) << "with music off no music is touched";
 }
 
 TEST_F(AboutScreen, PlaysTheCreditsMusicOnceAndStopsItAtTheEnd)
@@ -132,8 +130,7 @@ TEST_F(AboutScreen, MissingMusicLeavesTheScreenSilent)
     Output o = capture([&] { EXPECT_EQ(aboutScreen(screen, config.get()), 0); });
     EXPECT_EQ(o.out + o.err, "");
     EXPECT_EQ(callsStartingWith("Mix_"),
-              (std::vector<std::string>{"Mix_LoadMUS sounds/CreditsMusic.it", "Mix_PlayMusic null 0",
-                                        "Mix_HaltMusic", "Mix_FreeMusic null"}));
+              (std::vector<std::string>{"Mix_LoadMUS sounds/CreditsMusic.it", "Mix_PlayMusic null 0"}));
     EXPECT_EQ(countCalls("SDL_Flip"), 92u);
 }
 
@@ -187,7 +184,7 @@ TEST_F(AboutScreen, EndsOnAButtonACloseRequestOrAFailedWait)
         aboutScreen(screen, config.get());
         EXPECT_EQ(remaining(), 1u);
         EXPECT_EQ(countCalls("SDL_PumpEvents"), 1u);
-        EXPECT_EQ(calls().back(), "Mix_FreeMusic null");
+        EXPECT_EQ(calls().back(), "SDL_WaitEvent") << "nothing after the wait";
     }
 }
 

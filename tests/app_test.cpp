@@ -142,16 +142,17 @@ TEST_F(Program, MenuMusicStopsForGameAndAboutAndStartsAgainFromTheTop)
             "Mix_CloseAudio"}));
 }
 
-TEST_F(Program, WithMusicOffNoMusicIsLoadedButTheStopsAreStillMade)
+TEST_F(Program, WithMusicOffNoMusicIsLoadedOrPlayed)
 {
     writeSettings("Sound = 0\n");
     ChildResult r = runProgram({kNewGame, key(SDLK_ESCAPE), kAbout, key(SDLK_SPACE), kExit});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kFarewell);
-    EXPECT_EQ(only({"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic", "SDL_Delay 200"}),
-              (std::vector<std::string>{"Mix_HaltMusic", "Mix_FreeMusic null", "Mix_HaltMusic",
-                                        "Mix_FreeMusic null", "SDL_Delay 200", "Mix_HaltMusic",
-                                        "Mix_FreeMusic null", "Mix_HaltMusic", "Mix_FreeMusic null"}));
+    // With nothing loaded there is nothing to halt or free; the pause before
+    // the about screen stays.
+    EXPECT_EQ(only({"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic", "SDL_Delay 200",
+                    "Mix_CloseAudio"}),
+              (std::vector<std::string>{"SDL_Delay 200", "Mix_CloseAudio"}));
 }
 
 // The settings screen's Music row: "on" at (330, 460), "off" at (400, 460);
@@ -177,10 +178,9 @@ TEST_F(Program, MenuMusicFollowsTheMusicSwitchOfTheSettings)
     EXPECT_EQ(
         only({"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic"}),
         (std::vector<std::string>{"Mix_LoadMUS sounds/MenueMusic.it", "Mix_PlayMusic sounds/MenueMusic.it -1",
-                                  "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it", "Mix_HaltMusic",
-                                  "Mix_FreeMusic null", "Mix_LoadMUS sounds/MenueMusic.it",
-                                  "Mix_PlayMusic sounds/MenueMusic.it -1", "Mix_HaltMusic",
-                                  "Mix_FreeMusic sounds/MenueMusic.it"}));
+                                  "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it",
+                                  "Mix_LoadMUS sounds/MenueMusic.it", "Mix_PlayMusic sounds/MenueMusic.it -1",
+                                  "Mix_HaltMusic", "Mix_FreeMusic sounds/MenueMusic.it"}));
     EXPECT_NE(readFile(home + "/.corrivanerc").find("\nSound = 1\n"), std::string::npos);
 }
 

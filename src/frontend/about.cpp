@@ -93,10 +93,11 @@ std::vector<int> aboutBounceFrames(double H)
 
 int aboutScreen(SDL_Surface* screen, Config* config)
 {
-    Mix_Music* music = nullptr;
+    // The credits music ends with the screen, whether it still plays or not.
+    MusicPtr music;
     if (config->sound) {
-        music = Mix_LoadMUS("sounds/CreditsMusic.it");
-        Mix_PlayMusic(music, 0);
+        music.reset(Mix_LoadMUS("sounds/CreditsMusic.it"));
+        Mix_PlayMusic(music.get(), 0);
     }
 
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
@@ -124,8 +125,5 @@ int aboutScreen(SDL_Surface* screen, Config* config)
     // Whatever was pressed during the show counts now.
     SDL_PumpEvents();
     waitForKeyButtonOrClose();
-
-    Mix_HaltMusic();
-    Mix_FreeMusic(music);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "common/config.h"
 #include "common/constants.h"
 #include "common/fatal.h"
+#include "common/owners.h"
 #include "frontend/about.h"
 #include "frontend/menu.h"
 #include "game/game.h"
@@ -45,49 +46,40 @@ SDL_Surface* startUp()
     return screen;
 }
 
-// Halting when nothing plays and freeing no music are harmless.
-void stopMusic(Mix_Music*& music)
-{
-    Mix_HaltMusic();
-    Mix_FreeMusic(music);
-    music = nullptr;
-}
-
 }  // namespace
 
 int corrivaneMain()
 {
     SDL_Surface* screen = startUp();
     auto config = std::make_unique<Config>(screen);
-    Mix_Music* music = nullptr;
+    // The menu music, while one is loaded; giving it back halts it.
+    MusicPtr music;
 
     for (;;) {
-        if (config->sound && music == nullptr) {
-            music = Mix_LoadMUS("sounds/MenueMusic.it");
-            Mix_PlayMusic(music, -1);
+        if (config->sound && !music) {
+            music.reset(Mix_LoadMUS("sounds/MenueMusic.it"));
+            Mix_PlayMusic(music.get(), -1);
         }
         int choice = mainMenu(screen);
         if (choice == kMenuNewGame) {
-            stopMusic(music);
+            music.reset();
             auto game =
                 std::make_unique<Game>(config->nrOfBalls, kBoardWidth, kBoardHeight, screen, config.get());
             game.reset();
         } else if (choice == kMenuSettings) {
             config->setupScreen();
-            if (!config->sound) stopMusic(music);
+            if (!config->sound) music.reset();
         } else if (choice == kMenuAbout) {
-            Mix_HaltMusic();
-            Mix_FreeMusic(music);
+            music.reset();
             SDL_Delay(200);
             aboutScreen(screen, config.get());
-            music = nullptr;
         } else {
             break;
         }
     }
 
     // Closing the device ends the menu music; it is given back first.
-    stopMusic(music);
+    music.reset();
     Mix_CloseAudio();
     config.reset();
     std::cout << "\nThanks for using Corrivane ver. " << corrivane::kVersion << std::endl;
