@@ -21,7 +21,6 @@ constexpr double kDamping = -0.6;
 constexpr double kBounceEnd = 2.3 * M_PI;
 
 constexpr int kFadeSteps = 67;  // colours (i, 3i, 3i) for i = 0 to 66
-constexpr SDL_Color kWhite = {255, 255, 255, 0};
 
 struct Credit {
     int size;
@@ -50,7 +49,7 @@ void fadeIn(SDL_Surface* screen, const Credit (&group)[N])
     for (int i = 0; i < kFadeSteps; ++i) {
         SDL_Color colour = {static_cast<Uint8>(i), static_cast<Uint8>(3 * i), static_cast<Uint8>(3 * i), 0};
         for (const Credit& c : group)
-            drawText(c.size, corrivane::kFontFile, c.text, screen, c.x, c.y, colour, kWhite, 1);
+            drawText(c.size, corrivane::kFontFile, c.text, screen, c.x, c.y, colour, corrivane::kWhite, 1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "common/fatal.h"
 #include "common/owners.h"
 #include "common/text.h"
+#include "frontend/version.h"
 
 #include <SDL_image.h>
 
@@ -27,10 +28,10 @@ constexpr MenuItem kItems[] = {
 constexpr int kItemX = 320;
 constexpr int kItemSize = 35;
 
-constexpr SDL_Color kRestColour = {200, 0, 33, 0};
+// At rest the items wear the version's red.
+constexpr SDL_Color kRestColour = corrivane::kVersionRed;
 constexpr SDL_Color kPointedColour = {120, 20, 20, 0};
 constexpr SDL_Color kClickedColour = {10, 10, 200, 0};
-constexpr SDL_Color kWhite = {255, 255, 255, 0};
 
 // The item whose box holds the position: low edges exclusive, high edges
 // inclusive; -1 for none.
@@ -44,7 +45,8 @@ int itemAt(int x, int y)
 
 void drawItem(SDL_Surface* screen, int i, SDL_Color colour)
 {
-    drawText(kItemSize, corrivane::kFontFile, kItems[i].text, screen, kItemX, kItems[i].y, colour, kWhite, 1);
+    drawText(kItemSize, corrivane::kFontFile, kItems[i].text, screen, kItemX, kItems[i].y, colour,
+             corrivane::kWhite, 1);
 }
 
 void drawAllAtRest(SDL_Surface* screen)
@@ -62,8 +64,7 @@ int mainMenu(SDL_Surface* screen)
     SDL_BlitSurface(picture.get(), nullptr, screen, nullptr);
     SDL_Flip(screen);
     drawAllAtRest(screen);
-    drawText(25, corrivane::kFontFile, "V. ", screen, 640, 560, kRestColour, kWhite, 1);
-    drawText(25, corrivane::kFontFile, corrivane::kVersion, screen, 670, 560, kRestColour, kWhite, 1);
+    corrivane::drawVersion(screen);
 
     SDL_Event event;
     int x = 0;

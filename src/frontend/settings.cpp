@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/owners.h"
 #include "common/text.h"
+#include "frontend/version.h"
 
 #include <SDL_image.h>
 
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr SDL_Color kWhite = {255, 255, 255, 0};
-constexpr SDL_Color kVersionColour = {200, 0, 33, 0};
 constexpr SDL_Color kSelectedColour = {255, 0, 0, 0};
 constexpr SDL_Color kOptionColour = {51, 204, 204, 0};
 
@@ -118,8 +117,7 @@ int Config::setupScreen()
     SDL_BlitSurface(background, nullptr, screen, nullptr);
     bgColor = {0, 0, 0, 0};
     optionColor = kOptionColour;
-    drawText(25, corrivane::kFontFile, "V. ", screen, 640, 560, kVersionColour, kWhite, 1);
-    drawText(25, corrivane::kFontFile, corrivane::kVersion, screen, 670, 560, kVersionColour, kWhite, 1);
+    corrivane::drawVersion(screen);
 
     SDL_Rect frame{149, 199, 502, 302};
     SDL_FillRect(screen, &frame, 0);
@@ -131,7 +129,7 @@ int Config::setupScreen()
     if (okay) SDL_BlitSurface(okay.get(), nullptr, screen, &okayRect);
     SDL_Flip(screen);
 
-    drawText(35, corrivane::kFontFile, " Setup ", screen, 350, 220, kWhite, bgColor, 1);
+    drawText(35, corrivane::kFontFile, " Setup ", screen, 350, 220, corrivane::kWhite, bgColor, 1);
     auto drawOptions = [&](const Row& row, const Option* selected) {
         for (int i = 0; i < row.count; ++i) {
             const Option& o = row.options[i];
@@ -141,7 +139,8 @@ int Config::setupScreen()
         }
     };
     for (const Row& row : kRows) {
-        drawText(kLabelSize, corrivane::kFontFile, row.label, screen, kLabelX, row.y, kWhite, bgColor, 1);
+        drawText(kLabelSize, corrivane::kFontFile, row.label, screen, kLabelX, row.y, corrivane::kWhite,
+                 bgColor, 1);
         drawOptions(row, nullptr);
     }
 
