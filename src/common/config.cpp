@@ -42,7 +42,7 @@ Config::Config(SDL_Surface* displaySurface)
       bgColor{},
       optionColor{}
 {
-    userFilePath(fileName, sizeof fileName, "corrivanerc");
+    corrivane::userFilePath(fileName, sizeof fileName, "corrivanerc");
     if (load() < 0) setDefaults();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace corrivane {
+
 bool userFilePath(char* out, size_t size, const char* name)
 {
     const char* home = std::getenv("HOME");
@@ -13,3 +15,5 @@ bool userFilePath(char* out, size_t size, const char* name)
     std::snprintf(out, size, "./.%s", name);
     return false;
 }
+
+}  // namespace corrivane

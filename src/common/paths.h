@@ -3,8 +3,12 @@
 
 #include <cstddef>
 
+namespace corrivane {
+
 // Writes HOME + "/." + name into out (of the given size, at least 3 + the
 // length of name). Without HOME, or with an empty one, the current directory
 // stands in for it; so it does, after one line on stderr, when HOME is too
 // long for the buffer. Returns false when it fell back because of the length.
 bool userFilePath(char* out, size_t size, const char* name);
+
+}  // namespace corrivane

@@ -68,7 +68,7 @@ bool writeRecords(std::FILE* out, const HighscoreSlots& entries)
 void highscorePaths(char (&dirName)[256], char (&fileName)[255], int nrOfBalls)
 {
     const char* extension = extensionFor(nrOfBalls);
-    userFilePath(dirName, sizeof dirName, "corrivane");
+    corrivane::userFilePath(dirName, sizeof dirName, "corrivane");
     int needed = std::snprintf(fileName, sizeof fileName, "%s/highscore%s", dirName, extension);
     if (needed >= 0 && static_cast<size_t>(needed) < sizeof fileName) return;
     std::fprintf(stderr,
