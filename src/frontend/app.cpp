@@ -40,9 +40,8 @@ SDL_Surface* startUp()
     std::snprintf(caption, sizeof caption, "Corrivane  v.%s", corrivane::kVersion);
     SDL_WM_SetCaption(caption, nullptr);
     // The window keeps its own copy of the icon.
-    SDL_Surface* icon = SDL_LoadBMP("pics/icon.bmp");
-    SDL_WM_SetIcon(icon, nullptr);
-    SDL_FreeSurface(icon);
+    SurfacePtr icon(SDL_LoadBMP("pics/icon.bmp"));
+    SDL_WM_SetIcon(icon.get(), nullptr);
     return screen;
 }
 
