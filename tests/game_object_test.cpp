@@ -50,14 +50,30 @@ TEST_F(GameObject, LoadsEverythingInOrderAndPlaysTheMusicAroundTheGame)
     EXPECT_EQ(countCalls("Mix_HaltMusic"), 0u);
 }
 
-TEST_F(GameObject, WithoutMusicNothingIsLoadedOrStopped)
+TEST_F(GameObject, WithoutMusicNothingIsStopped)
 {
-    config->sound = false;
-    auto game = play({key(SDLK_ESCAPE)});
-    EXPECT_EQ(countCalls("Mix_LoadMUS"), 0u);
-    EXPECT_EQ(countCalls("Mix_PlayMusic"), 0u);
-    EXPECT_EQ(countCalls("Mix_HaltMusic"), 0u);
-    EXPECT_EQ(countCalls("Mix_FreeMusic"), 0u);
+    // Music switched off: none is loaded. Music missing: the load is tried
+    // and its failure played, and there is nothing to halt or free.
+    struct Case {
+        bool sound;
+        std::vector<std::string> music;
+    };
+    const Case cases[] = {
+        {false, {}},
+        {true, {"Mix_LoadMUS sounds/GameMusic.it", "Mix_PlayMusic null -1"}},
+    };
+    failOn("sounds/GameMusic.it");
+    for (const Case& c : cases) {
+        config->sound = c.sound;
+        clearCalls();
+        auto game = play({key(SDLK_ESCAPE)});
+        std::vector<std::string> music;
+        for (const auto& call : calls())
+            for (const char* name : {"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic"})
+                if (call.rfind(name, 0) == 0) music.push_back(call);
+        EXPECT_EQ(music, c.music) << c.sound;
+        EXPECT_EQ(game->music, nullptr);
+    }
 }
 
 TEST_F(GameObject, MissingPicturesEndTheProgramWithTheirMessage)

@@ -1,12 +1,12 @@
 #include "game/game.h"
 
 #include "common/config.h"
+#include "common/fatal.h"
 #include "game/board.h"
 
 #include <SDL_image.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
 
@@ -20,21 +20,19 @@ constexpr int kBoardTop = 65;
 // the format SDL blends fastest onto the display, run-length encoded. The
 // latter rounds the translucent edge pixels a few steps differently, which no
 // one sees, and halves the time a board redraw takes.
-SDL_Surface* loadPicture(const char* path)
+SurfacePtr loadPicture(const char* path)
 {
-    SDL_Surface* picture = IMG_Load(path);
-    if (picture == nullptr) return picture;
+    SurfacePtr picture(IMG_Load(path));
+    if (!picture) return picture;
     if ((picture->flags & SDL_SRCALPHA) != 0) {
-        SDL_Surface* blended = SDL_DisplayFormatAlpha(picture);
-        if (blended == nullptr) return picture;
-        SDL_SetAlpha(blended, SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
-        SDL_FreeSurface(picture);
+        SurfacePtr blended(SDL_DisplayFormatAlpha(picture.get()));
+        if (!blended) return picture;
+        SDL_SetAlpha(blended.get(), SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
         return blended;
     }
     if ((picture->flags & SDL_SRCCOLORKEY) != 0) return picture;
-    SDL_Surface* converted = SDL_DisplayFormat(picture);
-    if (converted == nullptr) return picture;
-    SDL_FreeSurface(picture);
+    SurfacePtr converted(SDL_DisplayFormat(picture.get()));
+    if (!converted) return picture;
     return converted;
 }
 
@@ -64,7 +62,7 @@ Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Conf
       lastScore(0),
       lastBalls(0),
       currentBalls(0),
-      music(nullptr),
+      music(),
       loopRow(0),
       loopColumn(0),
       ballPics{},
@@ -93,28 +91,21 @@ Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Conf
 
     loadBalls();
 
-    background = loadPicture("pics/GamePic.jpg");
-    if (background == nullptr) {
-        std::cerr << "Error: can not load background picture" << std::endl;
-        std::exit(-1);
-    }
+    background = loadPicture("pics/GamePic.jpg").release();
+    if (background == nullptr) corrivane::fatal(std::cerr, "Error: can not load background picture");
 
     gameoverSound = Mix_LoadWAV("sounds/gameover.wav");
     kickoffSound = Mix_LoadWAV("sounds/kickoff.wav");
     nonoSound = Mix_LoadWAV("sounds/nono.wav");
 
     if (config->sound) {
-        music = Mix_LoadMUS("sounds/GameMusic.it");
-        Mix_PlayMusic(music, -1);
+        music.reset(Mix_LoadMUS("sounds/GameMusic.it"));
+        Mix_PlayMusic(music.get(), -1);
     }
 
     run();
 
-    if (music != nullptr) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
-        music = nullptr;
-    }
+    music.reset();
 }
 
 Game::~Game()
@@ -131,11 +122,8 @@ Game::~Game()
 
 int Game::loadBalls()
 {
-    markedPic = loadPicture("balls/marked.png");
-    if (markedPic == nullptr) {
-        std::cerr << "ERROR: Marked-Ball-Pic not found" << std::endl;
-        std::exit(-1);
-    }
+    markedPic = loadPicture("balls/marked.png").release();
+    if (markedPic == nullptr) corrivane::fatal(std::cerr, "ERROR: Marked-Ball-Pic not found");
 
     // "balls/" + up to 255 characters of the set's name + "/ball5.png" and
     // the terminator. A name without a terminator in its field formats one
@@ -146,11 +134,8 @@ int Game::loadBalls()
         const int length =
             std::snprintf(path, sizeof path, "balls/%.*s/ball%i.png", nameLength, config->ballScheme, i);
         const bool fits = length >= 0 && static_cast<size_t>(length) < sizeof path;
-        ballPics[i - 1] = fits ? loadPicture(path) : nullptr;
-        if (ballPics[i - 1] == nullptr) {
-            std::cerr << "ERROR: Ballpic not found" << std::endl;
-            std::exit(-1);
-        }
+        ballPics[i - 1] = fits ? loadPicture(path).release() : nullptr;
+        if (ballPics[i - 1] == nullptr) corrivane::fatal(std::cerr, "ERROR: Ballpic not found");
     }
     return 0;
 }

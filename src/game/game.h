@@ -4,6 +4,8 @@
 // over or left.
 #pragma once
 
+#include "common/owners.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -71,7 +73,8 @@ class Game {
     int lastScore;
     int lastBalls;
     int currentBalls;
-    Mix_Music* music;
+    // The game music while it plays; halted and freed when the game is over.
+    MusicPtr music;
     int loopRow;
     int loopColumn;
     SDL_Surface* ballPics[5];
