@@ -6,9 +6,12 @@
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,13 +39,50 @@ SurfacePtr loadPicture(const char* path)
     return converted;
 }
 
+// The mixer marks a channel free once it has mixed the last of its sound,
+// which may be up to one mixing period (186 ms with the game's buffer of
+// 4096 frames at 22050 Hz) after the sound's length; this allows for more.
+constexpr std::chrono::milliseconds kMixingSlack{500};
+constexpr std::chrono::milliseconds kPollInterval{10};
+
+// The channels that play the chunk now.
+std::vector<int> channelsPlaying(const Mix_Chunk* chunk)
+{
+    std::vector<int> playing;
+    const int channels = Mix_AllocateChannels(-1);
+    for (int channel = 0; channel < channels; ++channel)
+        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) playing.push_back(channel);
+    return playing;
+}
+
+// How long the chunk plays in the format the mixer was opened with; nothing
+// when the mixer is not open.
+std::chrono::milliseconds playingTime(const Mix_Chunk* chunk)
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return {};
+    const long long bytesPerSecond = static_cast<long long>(frequency) * (format & 0xFF) / 8 * channels;
+    if (bytesPerSecond <= 0) return {};
+    return std::chrono::milliseconds(static_cast<long long>(chunk->alen) * 1000 / bytesPerSecond);
+}
+
+// Waits while a channel still plays the chunk: at most as long as the whole
+// chunk lasts, and the mixing slack, on the real clock.
+void letFinish(const Mix_Chunk* chunk)
+{
+    if (chunk == nullptr) return;
+    const auto deadline = std::chrono::steady_clock::now() + playingTime(chunk) + kMixingSlack;
+    while (!channelsPlaying(chunk).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kPollInterval);
+}
+
 // Halts every channel that still plays the chunk, then frees it.
 void releaseChunk(Mix_Chunk*& chunk)
 {
     if (chunk == nullptr) return;
-    const int channels = Mix_AllocateChannels(-1);
-    for (int channel = 0; channel < channels; ++channel)
-        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+    for (int channel : channelsPlaying(chunk)) Mix_HaltChannel(channel);
     Mix_FreeChunk(chunk);
     chunk = nullptr;
 }
@@ -115,6 +155,11 @@ Game::~Game()
     SDL_FreeSurface(background);
     delete[] board;
     delete[] markBoard;
+    // The game-over sound is the game's last word and is heard to its end,
+    // also when the game is over at once because the finish screen could
+    // not show its picture. The kickoff and nono sounds answer a move on a
+    // board that is gone: a game left right after a click cuts them short.
+    letFinish(gameoverSound);
     releaseChunk(gameoverSound);
     releaseChunk(kickoffSound);
     releaseChunk(nonoSound);
