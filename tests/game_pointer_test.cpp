@@ -99,7 +99,7 @@ struct Case {
     std::vector<std::string> expected;
 };
 
-// The top-left 0 and its neighbour, a separate pair of 0 on the right, lone
+// The top-left 0 and its neighbour, a separate pair of 0 at the bottom right, lone
 // balls of other colours.
 const std::vector<std::string> kCorner = {
     "0012",
