@@ -42,11 +42,6 @@ Deal removed(Deal d, Cell c)
     return d;
 }
 
-bool contains(const std::vector<Cell>& cells, Cell c)
-{
-    return std::find(cells.begin(), cells.end(), c) != cells.end();
-}
-
 // The first cell that satisfies the predicate, or {-1, -1}.
 template <typename Predicate>
 Cell findCell(const Deal& d, Predicate wanted)
@@ -109,125 +104,123 @@ TEST_F(GameLoop, GamesStartedInTheSameSecondGetTheSameDealAndAFreshScreen)
     EXPECT_NE(boardOf(*third), boardOf(*first));
 }
 
-TEST_F(GameLoop, FirstBallOfTheTopLeftColourIsHighlightedOnlyAfterAnotherValue)
+// The rule of the pointer is tested on its own (game_pointer_test.cpp); these
+// show that the loop asks it and draws what it says: a highlight, a highlight
+// taken away with the whole board redrawn, both in one event, a highlight
+// drawn again on a fresh copy of the board, and the current fields with each.
+TEST_F(GameLoop, PointerMotionsAreDrawnAsTheRuleSays)
 {
-    // Deal: the top-left ball in a group, a separate group of its colour and
-    // a lone ball of another colour.
-    const time_t t = findTime(3, [](const Deal& d) {
-        const Cell corner{0, 0};
-        return qualifies(d, corner) &&
-               found(findCell(d,
-                              [&](Cell c) {
-                                  return qualifies(d, c) && d.at(c) == d.at(corner) &&
-                                         !contains(d.group(corner), c);
-                              })) &&
-               found(findCell(d, [&](Cell c) { return d.at(c) != d.at(corner) && !qualifies(d, c); }));
+    // The top-left ball in a group, and groups of both other colours.
+    auto groupOf = [](const Deal& d, int colour) {
+        return findCell(d, [&](Cell c) { return d.at(c) == colour && qualifies(d, c); });
+    };
+    const time_t t = findTime(3, [&](const Deal& d) {
+        const int k = d.at({0, 0});
+        return qualifies(d, {0, 0}) && found(groupOf(d, (k + 1) % 3)) && found(groupOf(d, (k + 2) % 3));
     });
     setTime(t);
     const Deal d = dealFor(t, 3);
-    const Cell corner{0, 0};
-    const Cell separate = findCell(d, [&](Cell c) {
-        return qualifies(d, c) && d.at(c) == d.at(corner) && !contains(d.group(corner), c);
-    });
-    const Cell other = findCell(d, [&](Cell c) { return d.at(c) != d.at(corner) && !qualifies(d, c); });
+    const Cell g = groupOf(d, (d.at({0, 0}) + 1) % 3);
+    const Cell h = groupOf(d, (d.at({0, 0}) + 2) % 3);
+    const std::vector<Step> path = {pointAt({0, 0}), pointAt(g), pointAt(h), motion(750, 300), pointAt(h)};
 
-    for (Cell start : {corner, separate}) {
+    struct Case {
+        size_t events;
+        size_t pushes;  // of the last event
+        std::vector<Cell> lit;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1, 0, {}, "the anchor starts on the top-left cell"},
+        {2, d.group(g).size(), d.group(g), "a group highlighted"},
+        {3, 150 + d.group(h).size(), d.group(h), "taken away, then another highlighted"},
+        {4, 150, {}, "taken away when the pointer leaves the board"},
+        {5, d.group(h).size(), d.group(h), "highlighted again"},
+    };
+    for (const Case& c : cases) {
         clearCalls();
-        auto game = play({pointAt(start), pointAt(other), pointAt(start), quit()});
-        auto parts = callsPerEvent();
-        EXPECT_TRUE(parts[1].empty()) << "the anchor starts on the top-left cell";
-        EXPECT_TRUE(parts[2].empty()) << "a lone ball is not highlighted";
-        EXPECT_EQ(pushes(parts[3]), d.group(start).size());
-        expectScreenShows(d, d.group(start));
-        expectCurrentFields(*game, static_cast<int>(d.group(start).size()));
+        std::vector<Step> steps(path.begin(), path.begin() + static_cast<long>(c.events));
+        steps.push_back(quit());
+        auto game = play(steps);
+        EXPECT_EQ(pushes(callsPerEvent()[c.events]), c.pushes) << c.what;
+        expectScreenShows(d, c.lit);
+        expectCurrentFields(*game, static_cast<int>(c.lit.size()));
     }
 }
 
-TEST_F(GameLoop, SeparateGroupOfTheHighlightedColourChangesNothingButIsWhatAClickRemoves)
+// A click removes the group at the cursor cell wherever the click is, scores
+// it, plays the kickoff sound and redraws the board; then the cursor cell is
+// shown as the rule says, and the pointer's state is what it was before.
+TEST_F(GameLoop, ClicksRemoveScoreAndShowWhatTheRuleSays)
 {
-    const time_t t = findTime(3, [](const Deal& d) {
-        for (Cell g : d.allCells()) {
-            if (d.at(g) == d.at({0, 0}) || d.group(g).size() < 5) continue;
-            if (found(findCell(d, [&](Cell c) {
-                    return d.at(c) == d.at(g) && d.group(c).size() == 2 && !contains(d.group(g), c);
-                })))
+    // c: a group whose removal brings another group into c; z: then a group
+    // whose removal leaves nothing that qualifies in z; the game goes on.
+    Cell c{-1, -1};
+    Cell z{-1, -1};
+    const time_t t = findTime(3, [&](const Deal& d) {
+        for (Cell candidate : d.allCells()) {
+            if (d.at(candidate) == d.at({0, 0}) || !qualifies(d, candidate)) continue;
+            const Deal a = removed(d, candidate);
+            if (!qualifies(a, candidate)) continue;
+            z = findCell(a, [&](Cell o) {
+                if (!qualifies(a, o)) return false;
+                const Deal b = removed(a, o);
+                return !qualifies(b, o) &&
+                       board::boardStatus(b.cells.data(), b.width, b.height) == board::kMovesLeft;
+            });
+            if (found(z)) {
+                c = candidate;
                 return true;
+            }
         }
         return false;
     });
     setTime(t);
     const Deal d = dealFor(t, 3);
-    const Cell g = findCell(d, [&](Cell c) { return d.at(c) != d.at({0, 0}) && d.group(c).size() >= 5; });
-    const Cell pair = findCell(
-        d, [&](Cell c) { return d.at(c) == d.at(g) && d.group(c).size() == 2 && !contains(d.group(g), c); });
-    ASSERT_TRUE(found(pair));
-    const auto group = d.group(g);
+    const Deal a = removed(d, c);
+    const Deal b = removed(a, z);
+    const int n1 = static_cast<int>(d.group(c).size());
+    const int n2 = static_cast<int>(a.group(z).size());
+    auto empties = [](const Deal& x) {
+        return static_cast<size_t>(std::count(x.cells.begin(), x.cells.end(), -1));
+    };
+    const Step click = button(750, 300, SDL_BUTTON_RIGHT);
 
-    auto game = play({pointAt(g), pointAt(group.back()), pointAt(pair), button(5, 5), quit()});
+    // The cursor cell stays when the pointer leaves the board; what gravity
+    // brought into it is highlighted at once.
+    auto game = play({pointAt(c), motion(750, 300), click, quit()});
     auto parts = callsPerEvent();
-    EXPECT_EQ(pushes(parts[1]), group.size());
-    EXPECT_TRUE(parts[2].empty()) << "moving within the group";
-    EXPECT_TRUE(parts[3].empty()) << "moving onto a separate group of the colour";
-    EXPECT_EQ(countIn(parts[4], "Mix_PlayChannel -1 sounds/kickoff.wav 0"), 1u);
+    EXPECT_EQ(countIn(parts[3], "Mix_PlayChannel -1 sounds/kickoff.wav 0"), 1u);
+    EXPECT_EQ(pushes(parts[3]), 150 - empties(a) + a.group(c).size()) << "redraw, then highlight";
+    EXPECT_EQ(boardOf(*game), a.cells);
+    EXPECT_EQ(game->lastBalls, n1);
+    EXPECT_EQ(game->lastScore, n1 * n1);
+    EXPECT_EQ(game->totalScore, n1 * n1);
+    expectField(*game, kTotalField, n1 * n1, 27, kScoreColour);
+    expectField(*game, kLastScoreField, n1 * n1, 20, kInfoColour);
+    expectField(*game, kLastBallsField, n1, 20, kInfoColour);
+    expectScreenShows(a, a.group(c));
+    expectCurrentFields(*game, static_cast<int>(a.group(c).size()));
 
-    EXPECT_EQ(game->lastBalls, 2);
-    EXPECT_EQ(game->lastScore, 4);
-    EXPECT_EQ(game->totalScore, 4);
-    const Deal after = removed(d, pair);
-    EXPECT_EQ(boardOf(*game), after.cells);
-    expectField(*game, kTotalField, 4, 27, kScoreColour);
-    expectField(*game, kLastScoreField, 4, 20, kInfoColour);
-    expectField(*game, kLastBallsField, 2, 20, kInfoColour);
-    // The cell under the pointer is shown as gravity left it.
-    const auto lit = qualifies(after, pair) ? after.group(pair) : std::vector<Cell>{};
-    expectScreenShows(after, lit);
-    expectCurrentFields(*game, static_cast<int>(lit.size()));
-}
+    // Still marked from before the click: moving onto an empty cell clears.
+    clearCalls();
+    game = play({pointAt(c), click, pointAt(findCell(a, [&](Cell e) { return a.at(e) < 0; })), quit()});
+    EXPECT_EQ(pushes(callsPerEvent()[3]), 150 - empties(a));
+    expectScreenShows(a);
+    expectCurrentFields(*game, 0);
 
-TEST_F(GameLoop, MovingAwayFromAHighlightedGroup)
-{
-    const time_t t = findTime(3, [](const Deal& d) {
-        const Cell g = findCell(d, [&](Cell c) { return d.at(c) != d.at({0, 0}) && qualifies(d, c); });
-        if (!found(g)) return false;
-        return found(findCell(d, [&](Cell c) { return d.at(c) == d.at(g) && !qualifies(d, c); })) &&
-               found(findCell(d, [&](Cell c) { return d.at(c) != d.at(g) && !qualifies(d, c); })) &&
-               found(findCell(d, [&](Cell c) { return d.at(c) != d.at(g) && qualifies(d, c); }));
-    });
-    setTime(t);
-    const Deal d = dealFor(t, 3);
-    const Cell g = findCell(d, [&](Cell c) { return d.at(c) != d.at({0, 0}) && qualifies(d, c); });
-    const Cell loneSame = findCell(d, [&](Cell c) { return d.at(c) == d.at(g) && !qualifies(d, c); });
-    const Cell loneOther = findCell(d, [&](Cell c) { return d.at(c) != d.at(g) && !qualifies(d, c); });
-    const Cell groupOther = findCell(d, [&](Cell c) { return d.at(c) != d.at(g) && qualifies(d, c); });
-    const int y = cellY(g.row) + 21;
-    const int x = cellX(g.column) + 21;
-
-    struct Case {
-        Step to;
-        bool cleared;
-        std::vector<Cell> lit;
-        const char* what;
-    };
-    const Case cases[] = {
-        {pointAt(loneSame), false, d.group(g), "lone ball of the same colour keeps the highlight"},
-        {pointAt(loneOther), true, {}, "ball of another colour"},
-        {pointAt(groupOther), true, d.group(groupOther), "group of another colour"},
-        {motion(708, y), true, {}, "right of the board"},
-        {motion(x, 485), true, {}, "below the board"},
-        {motion(77, y), true, {}, "left of the board"},
-        {motion(x, 64), true, {}, "above the board"},
-    };
-    for (const Case& c : cases) {
-        clearCalls();
-        auto game = play({pointAt(g), c.to, quit()});
-        auto parts = callsPerEvent();
-        if (c.cleared)
-            EXPECT_EQ(pushes(parts[2]), 150 + c.lit.size()) << c.what << ": the whole board is redrawn";
-        else
-            EXPECT_TRUE(parts[2].empty()) << c.what;
-        expectScreenShows(d, c.lit.empty() && !c.cleared ? d.group(g) : c.lit);
-        expectCurrentFields(*game, static_cast<int>((c.cleared ? c.lit : d.group(g)).size()));
-    }
+    // Nothing that qualifies in the cursor cell after a second removal: both
+    // current fields 0, no highlight; the total is the sum of both.
+    clearCalls();
+    game = play({pointAt(c), click, pointAt(z), click, quit()});
+    EXPECT_EQ(pushes(callsPerEvent()[4]), 150 - empties(b)) << "the redraw only";
+    EXPECT_EQ(boardOf(*game), b.cells);
+    EXPECT_EQ(game->lastBalls, n2);
+    EXPECT_EQ(game->lastScore, n2 * n2);
+    EXPECT_EQ(game->totalScore, n1 * n1 + n2 * n2);
+    expectField(*game, kTotalField, n1 * n1 + n2 * n2, 27, kScoreColour);
+    expectScreenShows(b);
+    expectCurrentFields(*game, 0);
 }
 
 TEST_F(GameLoop, BoardEdgesOfThePointer)
@@ -243,150 +236,21 @@ TEST_F(GameLoop, BoardEdgesOfThePointer)
     EXPECT_EQ(game->cursorRow, 0);
 }
 
-TEST_F(GameLoop, LeavingTheBoardWithAndWithoutAHighlight)
+TEST_F(GameLoop, ARefusedClickPlaysTheNonoSoundWithEffectsOnAndChangesNothing)
 {
-    // A lone ball, and groups of its colour and of another colour.
-    const time_t t = findTime(3, [](const Deal& d) {
-        const Cell lone = findCell(d, [&](Cell c) { return !qualifies(d, c) && d.at(c) != d.at({0, 0}); });
-        return found(lone) &&
-               found(findCell(d, [&](Cell c) { return d.at(c) == d.at(lone) && qualifies(d, c); }));
-    });
-    setTime(t);
-    const Deal d = dealFor(t, 3);
-    const Cell lone = findCell(d, [&](Cell c) { return !qualifies(d, c) && d.at(c) != d.at({0, 0}); });
-    const Cell same = findCell(d, [&](Cell c) { return d.at(c) == d.at(lone) && qualifies(d, c); });
-
-    // Without a highlight the anchor stays on the lone ball.
-    auto game = play({pointAt(lone), motion(750, 300), pointAt(same), quit()});
-    auto parts = callsPerEvent();
-    EXPECT_TRUE(parts[2].empty());
-    EXPECT_TRUE(parts[3].empty()) << "the group has the anchor's colour";
-
-    // With a highlight the anchor goes: coming back highlights any group.
-    const Cell differs = findCell(d, [&](Cell c) { return d.at(c) != d.at(same); });
-    clearCalls();
-    game = play({pointAt(differs), pointAt(same), motion(750, 300), pointAt(same), quit()});
-    parts = callsPerEvent();
-    EXPECT_EQ(pushes(parts[3]), 150u);
-    EXPECT_EQ(pushes(parts[4]), d.group(same).size());
-    expectScreenShows(d, d.group(same));
-    expectCurrentFields(*game, static_cast<int>(d.group(same).size()));
-}
-
-TEST_F(GameLoop, AClickOffTheBoardRemovesTheGroupLastPointedAt)
-{
-    const time_t t = findTime(3, [](const Deal& d) {
-        return found(findCell(d, [&](Cell c) { return d.at(c) != d.at({0, 0}) && qualifies(d, c); }));
-    });
-    setTime(t);
-    const Deal d = dealFor(t, 3);
-    const Cell g = findCell(d, [&](Cell c) { return d.at(c) != d.at({0, 0}) && qualifies(d, c); });
-    auto game = play({pointAt(g), motion(750, 300), button(750, 300, SDL_BUTTON_RIGHT), quit()});
-    const int n = static_cast<int>(d.group(g).size());
-    EXPECT_EQ(game->lastBalls, n);
-    EXPECT_EQ(game->totalScore, n * n);
-    EXPECT_EQ(boardOf(*game), removed(d, g).cells);
-}
-
-TEST_F(GameLoop, RefusedClicksChangeNothingButTheNonoSound)
-{
-    const time_t t = findTime(3, [](const Deal& d) {
-        return found(findCell(d, [&](Cell c) { return !qualifies(d, c); })) &&
-               found(findCell(d, [&](Cell c) { return qualifies(d, c); }));
-    });
-    setTime(t);
-    const Deal d = dealFor(t, 3);
-    const Cell lone = findCell(d, [&](Cell c) { return !qualifies(d, c); });
-    const Cell g = findCell(d, [&](Cell c) { return qualifies(d, c); });
-    const Deal after = removed(d, g);
-    const Cell empty = findCell(after, [&](Cell c) { return after.at(c) < 0; });
-
-    struct Case {
-        std::vector<Step> steps;
-        bool effects;
-        const char* what;
-    };
-    const std::vector<Step> emptyClick = {pointAt(g), button(1, 1), pointAt(empty), button(1, 1)};
-    const Case cases[] = {
-        {{button(cellX(3), cellY(3))}, true, "before any motion over the board"},
-        {{motion(750, 300), button(cellX(3), cellY(3))}, true, "after motion off the board only"},
-        {{pointAt(lone), button(1, 1)}, true, "on a lone ball"},
-        {{pointAt(lone), button(1, 1)}, false, "on a lone ball, effects off"},
-        {emptyClick, true, "on an empty cell"},
-    };
-    for (const Case& c : cases) {
-        config->effects = c.effects;
-        std::vector<Step> steps = c.steps;
-        steps.push_back(quit());
+    setTime(7);
+    for (bool effects : {true, false}) {
+        config->effects = effects;
         clearCalls();
-        auto game = play(steps);
-        auto parts = callsPerEvent();
-        const auto& refused = parts[c.steps.size()];
-        if (c.effects)
-            EXPECT_EQ(refused, std::vector<std::string>{"Mix_PlayChannel -1 sounds/nono.wav 0"}) << c.what;
+        auto game = play({button(cellX(3), cellY(3)), quit()});
+        const auto refused = callsPerEvent()[1];
+        if (effects)
+            EXPECT_EQ(refused, std::vector<std::string>{"Mix_PlayChannel -1 sounds/nono.wav 0"});
         else
-            EXPECT_TRUE(refused.empty()) << c.what;
-        const bool removedOnce = c.steps.size() == 4;
-        EXPECT_EQ(boardOf(*game), (removedOnce ? after : d).cells) << c.what;
-        EXPECT_EQ(game->lastBalls, removedOnce ? static_cast<int>(d.group(g).size()) : 0) << c.what;
+            EXPECT_TRUE(refused.empty());
+        EXPECT_EQ(boardOf(*game), dealFor(7, 3).cells);
+        EXPECT_EQ(game->lastBalls, 0);
     }
-}
-
-TEST_F(GameLoop, AfterARemovalTheCursorCellIsShownAsGravityLeftIt)
-{
-    // A group whose removal brings another group under the clicked cell.
-    Cell clicked{-1, -1};
-    const time_t withGroup = findTime(3, [&](const Deal& d) {
-        clicked = findCell(d, [&](Cell c) {
-            return d.at(c) != d.at({0, 0}) && qualifies(d, c) && qualifies(removed(d, c), c);
-        });
-        return found(clicked);
-    });
-    setTime(withGroup);
-    Deal d = dealFor(withGroup, 3);
-    auto game = play({pointAt(clicked), button(0, 0), quit()});
-    Deal after = removed(d, clicked);
-    auto parts = callsPerEvent();
-    const auto emptyCells = static_cast<size_t>(std::count(after.cells.begin(), after.cells.end(), -1));
-    EXPECT_EQ(pushes(parts[2]), 150 - emptyCells + after.group(clicked).size()) << "redraw, then highlight";
-    expectScreenShows(after, after.group(clicked));
-    expectCurrentFields(*game, static_cast<int>(after.group(clicked).size()));
-
-    // Still marked from before the click: moving onto an empty cell clears.
-    const Cell empty = findCell(after, [&](Cell c) { return after.at(c) < 0; });
-    clearCalls();
-    game = play({pointAt(clicked), button(0, 0), pointAt(empty), quit()});
-    parts = callsPerEvent();
-    EXPECT_EQ(pushes(parts[3]), 150 - emptyCells);
-    expectScreenShows(after);
-    expectCurrentFields(*game, 0);
-
-    // A lone ball of colour k brought into the clicked cell, and a group of
-    // colour k elsewhere: nothing is highlighted there afterwards, since the
-    // anchor (the clicked cell) now holds k.
-    Cell other{-1, -1};
-    const time_t withLone = findTime(3, [&](const Deal& dd) {
-        for (Cell c : dd.allCells()) {
-            if (dd.at(c) == dd.at({0, 0}) || !qualifies(dd, c)) continue;
-            const Deal a = removed(dd, c);
-            if (a.at(c) < 0 || qualifies(a, c)) continue;
-            other = findCell(a, [&](Cell o) { return a.at(o) == a.at(c) && qualifies(a, o); });
-            if (found(other)) {
-                clicked = c;
-                return true;
-            }
-        }
-        return false;
-    });
-    setTime(withLone);
-    d = dealFor(withLone, 3);
-    clearCalls();
-    game = play({pointAt(clicked), button(0, 0), pointAt(other), quit()});
-    after = removed(d, clicked);
-    parts = callsPerEvent();
-    EXPECT_TRUE(parts[3].empty());
-    expectScreenShows(after);
-    expectCurrentFields(*game, 0);
 }
 
 class GameEnd : public GameLoop {

@@ -1,8 +1,13 @@
 #include "game_fixture.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 using namespace harness;
 using namespace gametest;
@@ -50,14 +55,30 @@ TEST_F(GameObject, LoadsEverythingInOrderAndPlaysTheMusicAroundTheGame)
     EXPECT_EQ(countCalls("Mix_HaltMusic"), 0u);
 }
 
-TEST_F(GameObject, WithoutMusicNothingIsLoadedOrStopped)
+TEST_F(GameObject, WithoutMusicNothingIsStopped)
 {
-    config->sound = false;
-    auto game = play({key(SDLK_ESCAPE)});
-    EXPECT_EQ(countCalls("Mix_LoadMUS"), 0u);
-    EXPECT_EQ(countCalls("Mix_PlayMusic"), 0u);
-    EXPECT_EQ(countCalls("Mix_HaltMusic"), 0u);
-    EXPECT_EQ(countCalls("Mix_FreeMusic"), 0u);
+    // Music switched off: none is loaded. Music missing: the load is tried
+    // and its failure played, and there is nothing to halt or free.
+    struct Case {
+        bool sound;
+        std::vector<std::string> music;
+    };
+    const Case cases[] = {
+        {false, {}},
+        {true, {"Mix_LoadMUS sounds/GameMusic.it", "Mix_PlayMusic null -1"}},
+    };
+    failOn("sounds/GameMusic.it");
+    for (const Case& c : cases) {
+        config->sound = c.sound;
+        clearCalls();
+        auto game = play({key(SDLK_ESCAPE)});
+        std::vector<std::string> music;
+        for (const auto& call : calls())
+            for (const char* name : {"Mix_LoadMUS", "Mix_PlayMusic", "Mix_HaltMusic", "Mix_FreeMusic"})
+                if (call.rfind(name, 0) == 0) music.push_back(call);
+        EXPECT_EQ(music, c.music) << c.sound;
+        EXPECT_EQ(game->music, nullptr);
+    }
 }
 
 TEST_F(GameObject, MissingPicturesEndTheProgramWithTheirMessage)
@@ -133,6 +154,126 @@ TEST_F(GameObject, ReleasesItsSoundsAfterHaltingTheChannelsThatPlayThem)
                            "Mix_FreeChunk sounds/gameover.wav", "Mix_FreeChunk sounds/kickoff.wav",
                            "Mix_HaltChannel " + std::to_string(channel), "Mix_FreeChunk sounds/nono.wav"}));
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+// The channels that play the chunk now.
+std::vector<int> channelsPlaying(const Mix_Chunk* chunk)
+{
+    std::vector<int> found;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+        if (Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == chunk) found.push_back(ch);
+    return found;
+}
+
+// Holds the mixer still: while paused, no channel advances. It resumes by
+// itself after a long while, so that a release that would wait for it
+// forever fails instead of hanging.
+class PausedMixer {
+  public:
+    PausedMixer()
+    {
+        SDL_PauseAudio(1);
+        watchdog = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!resumed.wait_for(lock, std::chrono::seconds(30), [this] { return done; })) SDL_PauseAudio(0);
+        });
+    }
+    ~PausedMixer()
+    {
+        resume();
+        watchdog.join();
+    }
+    PausedMixer(const PausedMixer&) = delete;
+    PausedMixer& operator=(const PausedMixer&) = delete;
+    void resume()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        resumed.notify_one();
+        SDL_PauseAudio(0);
+    }
+
+  private:
+    std::mutex mutex;
+    std::condition_variable resumed;
+    bool done = false;
+    std::thread watchdog;
+};
+
+// The channels the mixer has reported finished, by themselves or halted. A
+// chunk freed while it plays stops its channel without a report.
+class FinishedChannels {
+  public:
+    FinishedChannels()
+    {
+        mask() = 0;
+        Mix_ChannelFinished([](int channel) { mask() |= 1u << channel; });
+    }
+    ~FinishedChannels() { Mix_ChannelFinished(nullptr); }
+    FinishedChannels(const FinishedChannels&) = delete;
+    FinishedChannels& operator=(const FinishedChannels&) = delete;
+    bool has(int channel) const { return (mask() & (1u << channel)) != 0; }
+
+  private:
+    static std::atomic<unsigned>& mask()
+    {
+        static std::atomic<unsigned> finished{0};
+        return finished;
+    }
+};
+
+TEST_F(GameObject, AGameOverSoundStillPlayingWhenTheGameIsReleasedIsLetFinish)
+{
+    // A board of two balls of one colour, cleared with one click; without
+    // the finish picture the game is over at once.
+    setTime(findTime(
+        3, [](const Deal& d) { return d.cells[0] == d.cells[1]; }, 2, 1));
+    failOn("pics/FinishPic.png");
+    struct Case {
+        bool mixerRuns;
+        int frames;
+        const char* what;
+    };
+    const Case cases[] = {
+        // Longer than the two mixing periods that follow the mixer's first
+        // one after the release, so that it plays on into the release.
+        {true, 22050 / 2, "ends by itself before it is freed"},
+        // The release waits no longer than the sound's length.
+        {false, 2205, "a mixer that does not advance: halted after its length"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir + "/sounds/gameover.wav", wav(c.frames));
+        FinishedChannels finished;
+        PausedMixer paused;
+        std::unique_ptr<Game> game;
+        Output o = capture([&] { game = play({pointAt({0, 0}), button(0, 0)}, 3, 2, 1); });
+        ASSERT_EQ(o.err, "Error: can not load finish-splash picture\n") << c.what;
+        EXPECT_EQ(countCalls("Mix_HaltChannel"), 0u) << c.what;
+        const std::vector<int> gameover = channelsPlaying(game->gameoverSound);
+        const std::vector<int> kickoff = channelsPlaying(game->kickoffSound);
+        ASSERT_EQ(gameover.size(), 1u) << c.what << ": still playing when the game is released";
+        ASSERT_EQ(kickoff.size(), 1u) << c.what;
+
+        if (c.mixerRuns) paused.resume();
+        clearCalls();
+        game.reset();
+        paused.resume();
+        const std::vector<std::string> frees = {"Mix_FreeChunk sounds/gameover.wav",
+                                                "Mix_FreeChunk sounds/kickoff.wav",
+                                                "Mix_FreeChunk sounds/nono.wav"};
+        if (c.mixerRuns) {
+            EXPECT_EQ(calls(), frees) << c.what;
+            EXPECT_TRUE(finished.has(gameover[0])) << c.what;
+        } else {
+            EXPECT_EQ(calls(), (std::vector<std::string>{
+                                   "Mix_HaltChannel " + std::to_string(gameover[0]), frees[0],
+                                   "Mix_HaltChannel " + std::to_string(kickoff[0]), frees[1], frees[2]}))
+                << c.what;
+        }
+        EXPECT_EQ(Mix_Playing(-1), 0) << c.what;
+    }
 }
 
 TEST_F(GameObject, MissingSoundsLeaveTheGameSilentButPlayable)

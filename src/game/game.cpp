@@ -1,14 +1,17 @@
 #include "game/game.h"
 
 #include "common/config.h"
+#include "common/fatal.h"
 #include "game/board.h"
 
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -20,31 +23,66 @@ constexpr int kBoardTop = 65;
 // the format SDL blends fastest onto the display, run-length encoded. The
 // latter rounds the translucent edge pixels a few steps differently, which no
 // one sees, and halves the time a board redraw takes.
-SDL_Surface* loadPicture(const char* path)
+SurfacePtr loadPicture(const char* path)
 {
-    SDL_Surface* picture = IMG_Load(path);
-    if (picture == nullptr) return picture;
+    SurfacePtr picture(IMG_Load(path));
+    if (!picture) return picture;
     if ((picture->flags & SDL_SRCALPHA) != 0) {
-        SDL_Surface* blended = SDL_DisplayFormatAlpha(picture);
-        if (blended == nullptr) return picture;
-        SDL_SetAlpha(blended, SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
-        SDL_FreeSurface(picture);
+        SurfacePtr blended(SDL_DisplayFormatAlpha(picture.get()));
+        if (!blended) return picture;
+        SDL_SetAlpha(blended.get(), SDL_SRCALPHA | SDL_RLEACCEL, SDL_ALPHA_OPAQUE);
         return blended;
     }
     if ((picture->flags & SDL_SRCCOLORKEY) != 0) return picture;
-    SDL_Surface* converted = SDL_DisplayFormat(picture);
-    if (converted == nullptr) return picture;
-    SDL_FreeSurface(picture);
+    SurfacePtr converted(SDL_DisplayFormat(picture.get()));
+    if (!converted) return picture;
     return converted;
+}
+
+// The mixer marks a channel free once it has mixed the last of its sound,
+// which may be up to one mixing period (186 ms with the game's buffer of
+// 4096 frames at 22050 Hz) after the sound's length; this allows for more.
+constexpr std::chrono::milliseconds kMixingSlack{500};
+constexpr std::chrono::milliseconds kPollInterval{10};
+
+// The channels that play the chunk now.
+std::vector<int> channelsPlaying(const Mix_Chunk* chunk)
+{
+    std::vector<int> playing;
+    const int channels = Mix_AllocateChannels(-1);
+    for (int channel = 0; channel < channels; ++channel)
+        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) playing.push_back(channel);
+    return playing;
+}
+
+// How long the chunk plays in the format the mixer was opened with; nothing
+// when the mixer is not open.
+std::chrono::milliseconds playingTime(const Mix_Chunk* chunk)
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return {};
+    const long long bytesPerSecond = static_cast<long long>(frequency) * (format & 0xFF) / 8 * channels;
+    if (bytesPerSecond <= 0) return {};
+    return std::chrono::milliseconds(static_cast<long long>(chunk->alen) * 1000 / bytesPerSecond);
+}
+
+// Waits while a channel still plays the chunk: at most as long as the whole
+// chunk lasts, and the mixing slack, on the real clock.
+void letFinish(const Mix_Chunk* chunk)
+{
+    if (chunk == nullptr) return;
+    const auto deadline = std::chrono::steady_clock::now() + playingTime(chunk) + kMixingSlack;
+    while (!channelsPlaying(chunk).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kPollInterval);
 }
 
 // Halts every channel that still plays the chunk, then frees it.
 void releaseChunk(Mix_Chunk*& chunk)
 {
     if (chunk == nullptr) return;
-    const int channels = Mix_AllocateChannels(-1);
-    for (int channel = 0; channel < channels; ++channel)
-        if (Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == chunk) Mix_HaltChannel(channel);
+    for (int channel : channelsPlaying(chunk)) Mix_HaltChannel(channel);
     Mix_FreeChunk(chunk);
     chunk = nullptr;
 }
@@ -64,7 +102,7 @@ Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Conf
       lastScore(0),
       lastBalls(0),
       currentBalls(0),
-      music(nullptr),
+      music(),
       loopRow(0),
       loopColumn(0),
       ballPics{},
@@ -93,28 +131,21 @@ Game::Game(int colours, int columns, int rows, SDL_Surface* displaySurface, Conf
 
     loadBalls();
 
-    background = loadPicture("pics/GamePic.jpg");
-    if (background == nullptr) {
-        std::cerr << "Error: can not load background picture" << std::endl;
-        std::exit(-1);
-    }
+    background = loadPicture("pics/GamePic.jpg").release();
+    if (background == nullptr) corrivane::fatal(std::cerr, "Error: can not load background picture");
 
     gameoverSound = Mix_LoadWAV("sounds/gameover.wav");
     kickoffSound = Mix_LoadWAV("sounds/kickoff.wav");
     nonoSound = Mix_LoadWAV("sounds/nono.wav");
 
     if (config->sound) {
-        music = Mix_LoadMUS("sounds/GameMusic.it");
-        Mix_PlayMusic(music, -1);
+        music.reset(Mix_LoadMUS("sounds/GameMusic.it"));
+        Mix_PlayMusic(music.get(), -1);
     }
 
     run();
 
-    if (music != nullptr) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(music);
-        music = nullptr;
-    }
+    music.reset();
 }
 
 Game::~Game()
@@ -124,6 +155,11 @@ Game::~Game()
     SDL_FreeSurface(background);
     delete[] board;
     delete[] markBoard;
+    // The game-over sound is the game's last word and is heard to its end,
+    // also when the game is over at once because the finish screen could
+    // not show its picture. The kickoff and nono sounds answer a move on a
+    // board that is gone: a game left right after a click cuts them short.
+    letFinish(gameoverSound);
     releaseChunk(gameoverSound);
     releaseChunk(kickoffSound);
     releaseChunk(nonoSound);
@@ -131,11 +167,8 @@ Game::~Game()
 
 int Game::loadBalls()
 {
-    markedPic = loadPicture("balls/marked.png");
-    if (markedPic == nullptr) {
-        std::cerr << "ERROR: Marked-Ball-Pic not found" << std::endl;
-        std::exit(-1);
-    }
+    markedPic = loadPicture("balls/marked.png").release();
+    if (markedPic == nullptr) corrivane::fatal(std::cerr, "ERROR: Marked-Ball-Pic not found");
 
     // "balls/" + up to 255 characters of the set's name + "/ball5.png" and
     // the terminator. A name without a terminator in its field formats one
@@ -146,11 +179,8 @@ int Game::loadBalls()
         const int length =
             std::snprintf(path, sizeof path, "balls/%.*s/ball%i.png", nameLength, config->ballScheme, i);
         const bool fits = length >= 0 && static_cast<size_t>(length) < sizeof path;
-        ballPics[i - 1] = fits ? loadPicture(path) : nullptr;
-        if (ballPics[i - 1] == nullptr) {
-            std::cerr << "ERROR: Ballpic not found" << std::endl;
-            std::exit(-1);
-        }
+        ballPics[i - 1] = fits ? loadPicture(path).release() : nullptr;
+        if (ballPics[i - 1] == nullptr) corrivane::fatal(std::cerr, "ERROR: Ballpic not found");
     }
     return 0;
 }

@@ -4,6 +4,8 @@
 // over or left.
 #pragma once
 
+#include "common/owners.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -17,7 +19,9 @@ class Game {
     // Loads the pictures, sounds and music, plays the game to its end and
     // stops the music again. A missing picture ends the program.
     Game(int nrOfBalls, int width, int height, SDL_Surface* screen, Config* config);
-    // Releases the pictures, the board arrays and the sound effects.
+    // Releases the pictures, the board arrays and the sound effects. A
+    // game-over sound still playing is let finish first, waiting at most its
+    // length and half a second; the other effects still playing are halted.
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -71,7 +75,8 @@ class Game {
     int lastScore;
     int lastBalls;
     int currentBalls;
-    Mix_Music* music;
+    // The game music while it plays; halted and freed when the game is over.
+    MusicPtr music;
     int loopRow;
     int loopColumn;
     SDL_Surface* ballPics[5];
