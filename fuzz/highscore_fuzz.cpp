@@ -1,7 +1,8 @@
 // Feeds the high-score reader with arbitrary files and checks that every slot
 // it fills holds a terminated name, and that the file written from the table
-// reads back to the same ten entries. The reader and writer are those that
-// HighscoreTable::load and HighscoreTable::save use, without the screens.
+// (also from one read only in part) reads back whole to the same ten entries.
+// The reader and writer are those that HighscoreTable::load and
+// HighscoreTable::save use, without the screens.
 #include "highscore/file.h"
 #include "highscore/table.h"
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using namespace highscore;
 
 namespace {
 
@@ -39,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzhome::writeBytes(tableFile, data, size);
     HighscoreSlots first;
     fillDefaults(first, 4);
-    require(readTable(tableFile.c_str(), first) == kTableRead);
+    const ReadResult read = readTable(tableFile.c_str(), first);
+    require(read == kTableRead || read == kTablePartial);
     checkTerminated(first);
 
     // Every line of the file ends a record or is skipped, so the parser sees

@@ -15,9 +15,16 @@ cmake --build "$build" -j "$(nproc)"
 
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=detect_leaks=1
-# Each target makes its home directory under here.
-export TMPDIR="$build/tmp"
-rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+# Each target makes its home directory under here. Every save syncs its file
+# to the disk, so the homes go to memory where a memory file system is there.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  TMPDIR="$(mktemp -d /dev/shm/corrivane-fuzz-XXXXXX)"
+  trap 'rm -rf "$TMPDIR"' EXIT
+else
+  TMPDIR="$build/tmp"
+  rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"
+fi
+export TMPDIR
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 pids=()

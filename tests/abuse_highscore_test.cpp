@@ -42,16 +42,13 @@ TEST_F(AbuseHighscore, HostileFilesAreReadAsFarAsTheyGoAndReplacedWellFormed)
     struct Case {
         const char* what;
         std::string bytes;
-        std::string saved;  // the ten records written after the entry
+        std::string saved;  // the ten records written after the entry; empty: the file is kept
+        int stopLine = 0;   // the line too long that stopped the reading
     };
     const Case cases[] = {
-        {"an over-long line ends the reading",
-         "a;5000;\nb;4000;\nc;3000;\n" + std::string(200, 'x') + "\nd;9000;\n",
-         "a;5000;\nb;4000;\nc;3000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
-         "Wenmar;750;\nLorventBBS;500;\n"},
-        {"binary junk without records", junk,
-         "Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\n"
-         "test;809;\nWenmar;750;\nLorventBBS;500;\n"},
+        {"an over-long line ends the reading, and the table read in part is kept",
+         "a;5000;\nb;4000;\nc;3000;\n" + std::string(200, 'x') + "\nd;9000;\n", "", 4},
+        {"binary junk without records, read in part and kept", junk, "", 2},
         {"CRLF line ends", "x;3000;\r\ny;2000;\r\n",
          "x;3000;\ny;2000;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
          "Wenmar;750;\nLorventBBS;500;\n"},
@@ -70,9 +67,16 @@ TEST_F(AbuseHighscore, HostileFilesAreReadAsFarAsTheyGoAndReplacedWellFormed)
         writeFile(tablePath(), c.bytes);
         ChildResult r = play();
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, kNoConfig + farewell());
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(readFile(tablePath()), tableFile(c.saved));
+        if (c.saved.empty()) {
+            EXPECT_EQ(r.out, kNoConfig + kNotSaved + farewell());
+            EXPECT_EQ(r.err, "Cannot read all of " + tablePath() + ": line " + std::to_string(c.stopLine) +
+                                 " is longer than 127 characters; it is not saved over\n");
+            EXPECT_EQ(readFile(tablePath()), c.bytes);
+        } else {
+            EXPECT_EQ(r.out, kNoConfig + farewell());
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(readFile(tablePath()), tableFile(c.saved));
+        }
     }
 }
 
@@ -95,12 +99,15 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
         std::string homeValue;
         std::string setUp;  // a regular file put where the directory belongs
         std::string out;
+        std::string why;  // why each of the two saves failed
     };
     const Case cases[] = {
         {"HOME is a regular file", home + "/plain-file", "",
-         kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + farewell()},
+         kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + farewell(),
+         "cannot look at " + home + "/plain-file/.corrivane: Not a directory"},
         {"the high-score directory is a regular file", home + "/other", home + "/other/.corrivane",
-         kNoConfig + kNoFile + kNotSaved + kNotSaved + farewell()},
+         kNoConfig + kNoFile + kNotSaved + kNotSaved + farewell(),
+         home + "/other/.corrivane is not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +119,8 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
         ChildResult r = play();
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, "");
+        const std::string line = "Cannot save " + c.homeValue + "/.corrivane/highscore.4: " + c.why + "\n";
+        EXPECT_EQ(r.err, line + line);
         if (!c.setUp.empty()) {
             EXPECT_EQ(readFile(c.setUp), "a file, not a directory\n");
         }
@@ -128,6 +136,7 @@ TEST_F(AbuseHighscore, UnreadableTableIsNotWrittenOver)
     ChildResult r = play();
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kNoConfig + kNotSaved + farewell());
+    EXPECT_EQ(r.err, "Cannot read " + tablePath() + ": it is a directory; it is not saved over\n");
     struct stat st {};
     ASSERT_EQ(stat(tablePath().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

@@ -113,6 +113,7 @@ TEST_F(AbusePictures, PicturesWithAFallbackLeaveTheGameRunning)
         clearFailures();
         std::string tablePath = home + "/.corrivane/highscore.4";
         std::remove(tablePath.c_str());
+        std::remove((tablePath + ".lock").c_str());
         std::remove((home + "/.corrivanerc").c_str());
         rmdir((home + "/.corrivane").c_str());
         ChildResult r = run(c.missing, c.steps);

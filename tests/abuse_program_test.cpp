@@ -37,12 +37,15 @@ TEST_F(AbuseProgram, HomeThatCannotHoldFilesLeavesTheGamePlayable)
     struct Case {
         const char* what;
         std::string homeValue;
+        std::string why;  // why leaving the settings could not save them
     };
     writeFile(home + "/plain-file", "not a directory\n");
     const Case cases[] = {
-        {"HOME is a regular file", home + "/plain-file"},
-        {"HOME lies under a regular file", home + "/plain-file/home"},
-        {"HOME does not exist", home + "/gone/away"},
+        {"HOME is a regular file", home + "/plain-file", home + "/plain-file is not a directory"},
+        {"HOME lies under a regular file", home + "/plain-file/home",
+         "cannot look at " + home + "/plain-file/home: Not a directory"},
+        {"HOME does not exist", home + "/gone/away",
+         "cannot open the directory " + home + "/gone/away: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,7 +53,7 @@ TEST_F(AbuseProgram, HomeThatCannotHoldFilesLeavesTheGamePlayable)
         ChildResult r = run(settingsAndOut());
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, kNoConfig + farewell());
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, "Cannot save " + c.homeValue + "/.corrivanerc: " + c.why + "\n");
         EXPECT_EQ(readFile(home + "/plain-file"), "not a directory\n");
     }
 }
@@ -61,7 +64,9 @@ TEST_F(AbuseProgram, SettingsPathThatIsADirectoryIsNeitherReadNorReplaced)
     ChildResult r = run(settingsAndOut());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, farewell());
-    EXPECT_EQ(r.err, "");
+    const std::string file = home + "/.corrivanerc";
+    EXPECT_EQ(r.err, "Cannot read " + file + ": it is a directory; using the default settings\nCannot save " +
+                         file + ": it is a directory\n");
     struct stat st {};
     ASSERT_EQ(stat((home + "/.corrivanerc").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));

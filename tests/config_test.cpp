@@ -3,7 +3,10 @@
 #include "common/config.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 using namespace harness;
 
@@ -227,16 +230,41 @@ TEST_F(Settings, BinaryJunkNeverOverflowsAndKeepsTheRanges)
     EXPECT_LT(std::strlen(c.ballScheme), sizeof c.ballScheme);
 }
 
-TEST_F(Settings, UnreadableFileKeepsDefaultsAndUnwritableFileIsNotReported)
+TEST_F(Settings, AFileThatCannotBeReadGivesTheDefaultsAndSaysWhy)
 {
-    // A directory where the file should be: it exists, but yields no lines,
-    // and save cannot replace it.
-    ASSERT_EQ(mkdir(path().c_str(), 0700), 0);
+    struct Case {
+        const char* what;
+        std::function<int(const std::string&)> plant;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "it is a directory"},
+        {"a link to itself", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); },
+         "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.plant(path()), 0);
+        Output o = capture([&] { expectDefaults(Config(nullptr)); });
+        EXPECT_EQ(o.out, "") << "it is there, so it is not missing";
+        EXPECT_EQ(o.err, "Cannot read " + path() + ": " + c.why + "; using the default settings\n");
+        std::filesystem::remove(path());
+    }
+}
+
+TEST_F(Settings, AFailedSaveSaysWhyAndReturnsMinusOne)
+{
     Config c(nullptr);
-    Output o = capture([&] { expectDefaults(Config(nullptr)); });
+    ASSERT_EQ(mkdir(path().c_str(), 0700), 0);
+    Output o = capture([&] { EXPECT_EQ(c.save(), -1); });
     EXPECT_EQ(o.out, "");
-    Output saved = capture([&] { EXPECT_EQ(c.save(), 0); });
-    EXPECT_EQ(saved.out + saved.err, "");
+    EXPECT_EQ(o.err, "Cannot save " + path() + ": it is a directory\n");
+
+    setenv("HOME", (home + "/gone").c_str(), 1);
+    Config gone(nullptr);
+    o = capture([&] { EXPECT_EQ(gone.save(), -1); });
+    EXPECT_EQ(o.err, "Cannot save " + home + "/gone/.corrivanerc: cannot open the directory " + home +
+                         "/gone: No such file or directory\n");
 }
 
 }  // namespace

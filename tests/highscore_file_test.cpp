@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace harness;
+using namespace highscore;
 
 namespace {
 
@@ -43,6 +45,16 @@ class HighscoreFile : public PlainTest {
         std::vector<std::pair<std::string, int>> r;
         for (const HighscoreEntry& e : slots) r.emplace_back(e.name, e.score);
         return r;
+    }
+
+    // The names in the directory: a save leaves nothing of its own behind.
+    static std::vector<std::string> namesIn(const std::string& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static std::string header()
@@ -122,7 +134,7 @@ TEST_F(HighscoreFile, WritesTheHeaderAndTheTenPlaces)
     EXPECT_EQ(readFile(path()), header() +
                                     "Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\n"
                                     "Hask;1250;\nPellka;1000;\nWenmar;750;\nLorventBBS;500;\nKrell;250;\n");
-    EXPECT_FALSE(fileExists(path() + ".new"));
+    EXPECT_EQ(namesIn(home), std::vector<std::string>{"highscore.4"});
 
     // Over an old file; a negative score keeps its sign, the scratch slot is
     // never written, and the table reads back as written.
@@ -151,8 +163,9 @@ TEST_F(HighscoreFile, AFailedWriteLeavesTheOldFileAsItWas)
 
     // No directory to write into.
     std::string nowhere = home + "/gone/highscore.4";
-    EXPECT_EQ(writeTable(nowhere.c_str(), slots), -1);
-    EXPECT_FALSE(fileExists(nowhere + ".new"));
+    std::string why;
+    EXPECT_EQ(writeTable(nowhere.c_str(), slots, &why), -1);
+    EXPECT_EQ(why, "cannot open the directory " + home + "/gone: No such file or directory");
 
     // The disk runs full while the new file is written.
     writeFile(path(), old);
@@ -160,20 +173,23 @@ TEST_F(HighscoreFile, AFailedWriteLeavesTheOldFileAsItWas)
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-        std::printf("%d", writeTable(path().c_str(), slots));
+        std::string reason;
+        int result = writeTable(path().c_str(), slots, &reason);
+        std::printf("%d %s", result, reason.c_str());
     });
     EXPECT_EQ(full.status, 0);
-    EXPECT_EQ(full.out, "-1");
+    EXPECT_EQ(full.out, "-1 cannot write the new file: File too large");
     EXPECT_EQ(readFile(path()), old);
-    EXPECT_FALSE(fileExists(path() + ".new"));
+    EXPECT_EQ(namesIn(home), std::vector<std::string>{"highscore.4"}) << "the new file is removed";
 
-    // The new file cannot be moved into place.
+    // A directory where the table belongs is not replaced.
     std::string blocked = home + "/blocked";
     ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
     writeFile(blocked + "/keep", "x");
-    EXPECT_EQ(writeTable(blocked.c_str(), slots), -1);
+    EXPECT_EQ(writeTable(blocked.c_str(), slots, &why), -1);
+    EXPECT_EQ(why, "it is a directory");
     EXPECT_EQ(readFile(blocked + "/keep"), "x");
-    EXPECT_FALSE(fileExists(blocked + ".new"));
+    EXPECT_EQ(namesIn(home), (std::vector<std::string>{"blocked", "highscore.4"}));
 }
 
 TEST_F(HighscoreFile, AWriteProtectedTableIsLeftAsItWas)
@@ -201,7 +217,7 @@ TEST_F(HighscoreFile, AWriteProtectedTableIsLeftAsItWas)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "-1");
     EXPECT_EQ(readFile(table), old);
-    EXPECT_FALSE(fileExists(table + ".new"));
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"highscore.4"});
 }
 
 TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
@@ -212,6 +228,8 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         const char* what;
         std::string bytes;
         std::vector<Slot> slots;
+        ReadResult result = kTableRead;
+        std::string why = "";  // the trouble of a file read in part
     };
     const std::vector<Case> cases = {
         {"a record", "Tirra;1750;\n", {{0, "Tirra", 1750}}},
@@ -225,10 +243,21 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         {"only the header", header(), {}},
         {"a last record without its line end", "Tirra;1;\nHask;2;", {{0, "Tirra", 1}, {1, "Hask", 2}}},
         {"127 characters are a line", line127 + "\nHask;2;\n", {{0, "Tirra", 1750}, {1, "Hask", 2}}},
-        {"128 characters end the reading", "Hask;2;\n" + line128 + "\nTirra;1;\n", {{0, "Hask", 2}}},
+        {"128 characters end the reading",
+         "Hask;2;\n" + line128 + "\nTirra;1;\n",
+         {{0, "Hask", 2}},
+         kTablePartial,
+         "line 2 is longer than 127 characters"},
         {"a line of 200 ends the reading",
          "a;1;\nb;2;\nc;3;\n" + std::string(200, 'z') + "\nd;4;\ne;5;\nf;6;\ng;7;\nh;8;\ni;9;\nj;10;\n",
-         {{0, "a", 1}, {1, "b", 2}, {2, "c", 3}}},
+         {{0, "a", 1}, {1, "b", 2}, {2, "c", 3}},
+         kTablePartial,
+         "line 4 is longer than 127 characters"},
+        {"128 characters at the very end",
+         "Hask;2;\n" + line128,
+         {{0, "Hask", 2}},
+         kTablePartial,
+         "line 2 is longer than 127 characters"},
         {"a long name is cut to 15", "abcdefghijklmnopqrstu;5;\n", {{0, "abcdefghijklmno", 5}}},
         {"scores beyond an int",
          "a;2147483647;\nb;2147483648;\nc;99999999999999999999999;\nd;00000000000000002147483647;\n",
@@ -238,7 +267,9 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         writeFile(path(), c.bytes);
         HighscoreSlots slots{};
         fillDefaults(slots, 4);
-        EXPECT_EQ(readTable(path().c_str(), slots), kTableRead) << c.what;
+        std::string why;
+        EXPECT_EQ(readTable(path().c_str(), slots, &why), c.result) << c.what;
+        EXPECT_EQ(why, c.why) << c.what;
         EXPECT_EQ(rows(slots), defaultsWith(c.slots)) << c.what;
     }
 }
@@ -253,10 +284,25 @@ TEST_F(HighscoreFile, TheEleventhRecordFillsTheScratchSlotAndNoMore)
         if (i < kSlots) want.push_back({i, name, 1000 - i});
     }
     writeFile(path(), bytes);
-    HighscoreSlots slots{};
-    fillDefaults(slots, 4);
-    EXPECT_EQ(readTable(path().c_str(), slots), kTableRead);
-    EXPECT_EQ(rows(slots), defaultsWith(want));
+    // Whatever lies right after the eleven slots must stay as it was: a
+    // reader that stores a twelfth record there is caught here.
+    struct {
+        HighscoreSlots slots;
+        HighscoreEntry after[2];
+    } guarded{};
+    static_assert(sizeof guarded == sizeof(HighscoreEntry) * (kSlots + 2),
+                  "the guard lies right after the slots");
+    fillDefaults(guarded.slots, 4);
+    for (HighscoreEntry& e : guarded.after) {
+        setName(e, "guard");
+        e.score = 4242;
+    }
+    EXPECT_EQ(readTable(path().c_str(), guarded.slots), kTableRead);
+    EXPECT_EQ(rows(guarded.slots), defaultsWith(want));
+    for (const HighscoreEntry& e : guarded.after) {
+        EXPECT_STREQ(e.name, "guard");
+        EXPECT_EQ(e.score, 4242);
+    }
 }
 
 TEST_F(HighscoreFile, AMissingOrUnreadableFileLeavesTheSlots)
@@ -270,7 +316,9 @@ TEST_F(HighscoreFile, AMissingOrUnreadableFileLeavesTheSlots)
     std::string dir = home + "/somewhere";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(symlink(dir.c_str(), path().c_str()), 0);
-    EXPECT_EQ(readTable(path().c_str(), slots), kTableUnreadable);
+    std::string why;
+    EXPECT_EQ(readTable(path().c_str(), slots, &why), kTableUnreadable);
+    EXPECT_EQ(why, "it is a directory");
     EXPECT_EQ(rows(slots), defaultsWith({}));
 }
 

@@ -114,7 +114,7 @@ TEST_F(NameEntry, TakesLettersBackspaceAndReturn)
     for (const Case& c : cases) {
         auto table = quietTable();
         table->newScore = 777;
-        setName(table->entries[10], "none");
+        highscore::setName(table->entries[10], "none");
         table->entries[10].score = 100;
         script(c.input);
         Output o = capture([&] { EXPECT_EQ(table->enterName(), 0) << c.what; });
@@ -151,7 +151,7 @@ TEST_F(NameEntry, RedrawsTheBoxAndTheNameAfterEachChange)
 TEST_F(NameEntry, WithoutItsPictureStoresNothingAndDoesNotWait)
 {
     auto table = quietTable();
-    setName(table->entries[10], "Krell");
+    highscore::setName(table->entries[10], "Krell");
     table->entries[10].score = 250;
     table->newScore = 9999;
     paint(0, 0, 255);

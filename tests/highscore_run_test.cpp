@@ -1,5 +1,7 @@
 #include "highscore_screen_test.h"
 
+#include "highscore/store.h"
+
 #include <sys/stat.h>
 #include <cstdio>
 
@@ -114,7 +116,7 @@ TEST_F(HighscoreRun, ATotalEqualToTheTenthPlaceLeavesTheFileAlone)
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(countCalls("IMG_Load"), 1u) << "no name entry";
     EXPECT_EQ(readFile(file()), bytes);
-    EXPECT_FALSE(fileExists(file() + ".new"));
+    EXPECT_FALSE(fileExists(file() + ".lock")) << "nothing to save, so no lock taken";
     EXPECT_TRUE(placeShows(1, "Krell"));
     EXPECT_TRUE(placeShows(10, "LorventBBS"));
 }
@@ -141,6 +143,10 @@ TEST_F(HighscoreRun, WithoutADirectoryTheGameGoesOnAndSaysItCouldNotSave)
     append({key(SDLK_SPACE)});
     Output o = episode(5000);
     EXPECT_EQ(o.out, std::string(kDirMissing) + kDirFailed + kFileMissing + kNotSaved + kNotSaved);
+    const std::string why = "Cannot save " + home +
+                            "/missing/.corrivane/highscore.4: cannot open the directory " + home +
+                            "/missing/.corrivane: No such file or directory\n";
+    EXPECT_EQ(o.err, why + why) << "each failed save says why";
     EXPECT_EQ(remaining(), 0u);
     EXPECT_TRUE(placeShows(1, "zed"));
     EXPECT_TRUE(placeShows(2, "Edvin"));
@@ -163,20 +169,22 @@ TEST_F(HighscoreRun, AFileThatCannotBeReadIsNotWrittenOver)
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
     ASSERT_EQ(symlink(elsewhere.c_str(), file().c_str()), 0);
 
+    const std::string why = "Cannot read " + file() + ": it is a directory; it is not saved over\n";
     script({key(SDLK_a)});
     Output o = episode(250);
     EXPECT_EQ(o.out, "") << "nothing to save for a total without a place";
+    EXPECT_EQ(o.err, why);
 
     script(typed("amy"));
     append({key(SDLK_SPACE)});
     o = episode(251);
     EXPECT_EQ(o.out, kNotSaved);
+    EXPECT_EQ(o.err, why) << "named once, when it is read";
     EXPECT_EQ(remaining(), 0u);
     EXPECT_TRUE(placeShows(10, "amy")) << "the table is shown from memory";
     struct stat st {};
     ASSERT_EQ(lstat(file().c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the file is left as it was";
-    EXPECT_FALSE(fileExists(file() + ".new"));
 }
 
 // Without SDL up, so that the child ends as the game would.
@@ -188,10 +196,10 @@ TEST_F(HighscoreRunAlone, AFileGoneBetweenTheTwoTestsEndsTheProgram)
     failOn(kPicture);
     capture([&] { table = std::make_unique<HighscoreTable>(nullptr, 0, 4); });
     ASSERT_TRUE(fileExists(table->fileName));
-    EXPECT_TRUE(HighscoreTableProbe::readFoundFile(*table)) << "a file that is there is read";
+    EXPECT_TRUE(highscore::readFoundTable(table->fileName, table->entries)) << "a file that is there is read";
 
     ASSERT_EQ(std::remove(table->fileName), 0);
-    ChildResult child = runInChild([&] { HighscoreTableProbe::readFoundFile(*table); });
+    ChildResult child = runInChild([&] { highscore::readFoundTable(table->fileName, table->entries); });
     EXPECT_EQ(child.status, 255);
     EXPECT_EQ(child.out,
               "\nUh, no permission to acces highscore file. We checked this before, but it now fails! \n");

@@ -17,11 +17,6 @@
 #include <string>
 #include <vector>
 
-// Reaches the run's own steps.
-struct HighscoreTableProbe {
-    static bool readFoundFile(HighscoreTable& table) { return table.readFoundFile(); }
-};
-
 namespace highscore_test {
 
 // The picture's size and colour: exact on the 16-bit display.

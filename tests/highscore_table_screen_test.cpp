@@ -15,7 +15,7 @@ struct Row {
 void fillRows(HighscoreTable& table, const std::vector<Row>& rows)
 {
     for (size_t i = 0; i < rows.size(); ++i) {
-        setName(table.entries[i], rows[i].name);
+        highscore::setName(table.entries[i], rows[i].name);
         table.entries[i].score = rows[i].score;
     }
 }
@@ -65,7 +65,7 @@ TEST_F(TableScreen, ShowsTheTenPlacesOnThePicture)
 TEST_F(TableScreen, AnEmptyNameLeavesItsPlaceBlank)
 {
     auto table = quietTable();
-    setName(table->entries[4], "");
+    highscore::setName(table->entries[4], "");
     script({key(SDLK_RETURN)});
     Output o = capture([&] { EXPECT_EQ(table->show(), 0); });
     EXPECT_EQ(o.err, "");

@@ -8,6 +8,7 @@
 #include <vector>
 
 using namespace harness;
+using namespace highscore;
 
 namespace {
 

@@ -2,12 +2,13 @@
 
 #include "common/constants.h"
 #include "common/paths.h"
+#include "common/safe_file.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -65,15 +66,22 @@ int Config::setDefaults()
 
 int Config::load()
 {
-    if (access(fileName, F_OK) != 0) {
+    corrivane::FileDescriptor file;
+    std::string why;
+    corrivane::FileState state = corrivane::openForReading(fileName, file, why);
+    if (state == corrivane::FileState::kMissing) {
         std::cout << "\nNo config file found. Loading defaults" << std::endl;
         return -1;
     }
-    std::ifstream in(fileName);
     setDefaults();
+    if (state == corrivane::FileState::kUnreadable) {
+        std::cerr << "Cannot read " << fileName << ": " << why << "; using the default settings" << std::endl;
+        return 0;
+    }
 
+    corrivane::LineReader in(file.get());
     char line[kLineLimit];
-    while (in.getline(line, sizeof line)) {
+    while (in.next(line, sizeof line)) {
         char key[256] = "";
         char value[256] = "";
         bool seenEquals = false;
@@ -114,12 +122,15 @@ int Config::load()
                 bonusTime = 200;
         }
     }
+    if (in.stop() == corrivane::LineReader::Stop::kError)
+        std::cerr << "Cannot read " << fileName << " after line " << in.linesRead() << ": " << in.error()
+                  << std::endl;
     return 0;
 }
 
 int Config::save()
 {
-    std::fstream out(fileName, std::ios::out | std::ios::trunc);
+    std::ostringstream out;
     out << "# Setup file for corrivane\n"
         << "# " << corrivane::kTeamCredit << "\n"
         << "#\n"
@@ -127,5 +138,10 @@ int Config::save()
         << "# SO DO NOT CHANGE ANYTHING HERE DIRECTLY\n";
     out << "\nBallScheme = " << ballScheme << "\nEffects = " << effects << "\nSound = " << sound
         << "\nNrOfBalls = " << nrOfBalls << "\nTime = " << bonusTime;
+    std::string why;
+    if (!corrivane::replaceFile(fileName, out.str(), why)) {
+        std::cerr << "Cannot save " << fileName << ": " << why << std::endl;
+        return -1;
+    }
     return 0;
 }

@@ -10,10 +10,14 @@ class Config {
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
 
-    // Reads the settings file over the defaults; -1 when there is none.
+    // Reads the settings file over the defaults; -1 when there is none. A
+    // file that cannot be read (not a regular file, no permission) leaves
+    // the defaults, after one line on stderr.
     int load();
     int setDefaults();
-    // Writes the settings file from the five settings; always 0.
+    // Writes the settings file from the five settings through the safe
+    // writer: 0, or -1 after one line on stderr when it could not be saved
+    // (the old file is then as it was).
     int save();
     // The settings screen; writes the file whenever it is left.
     int setupScreen();

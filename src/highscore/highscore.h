@@ -20,13 +20,17 @@ class HighscoreTable {
 
     int setDefaults();
     int sort();
+    // Writes slots 0 to 9 through the safe writer: 0, or -1 when not saved.
     int save();
     // 0 when the file was read, -1 when there is no file, 1 when it is there
-    // but could not be read (then it must not be written over).
+    // but could not be read, 2 when a line too long stopped the reading
+    // (then it must not be written over either).
     int load();
     int parseScore(const char* text);
     int enterName();
     int show();
+    // For a score that earns a place: the name entry, then the sort and the
+    // save of the table as it is on disk then. Always 0.
     int checkNewEntry();
 
     char numberText[16];
@@ -40,18 +44,6 @@ class HighscoreTable {
     SDL_Surface* screen;
 
   private:
-    // Tests reach the run's steps through this.
-    friend struct HighscoreTableProbe;
-
-    // Reads the file, or writes the defaults as a new one when there is none.
-    // False when the file is there but could not be read.
-    bool prepareFile();
-    // Reads the file that was found; ends the program when it is gone since.
-    // False when it is there but could not be read.
-    bool readFoundFile();
-    // The name entry, sort and save of a score that earns a place; the save is
-    // left out when the file must not be written over.
-    int takeNewEntry(bool mayWrite);
     // The colours both screens draw with.
     void setColours();
     int drawScreenText(int ptsize, const char* text, int x, int y);

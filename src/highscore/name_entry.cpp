@@ -69,7 +69,7 @@ int HighscoreTable::enterName()
     SDL_Flip(screen);
     picture.reset();
 
-    setName(entries[kPlaces], letters > 0 ? name : "none");
-    entries[kPlaces].score = newScore;
+    highscore::setName(entries[highscore::kPlaces], letters > 0 ? name : "none");
+    entries[highscore::kPlaces].score = newScore;
     return 0;
 }

@@ -1,19 +1,7 @@
 #include "highscore/file.h"
 #include "highscore/highscore.h"
+#include "highscore/store.h"
 #include "highscore/table.h"
-
-#include <unistd.h>
-#include <cstdlib>
-#include <iostream>
-
-namespace {
-
-void reportNotSaved()
-{
-    std::cout << "\nI was not able to save your highscorefile. Check file-permissions" << std::endl;
-}
-
-}  // namespace
 
 HighscoreTable::HighscoreTable(SDL_Surface* displaySurface, int score, int colours)
     : numberText{},
@@ -26,47 +14,22 @@ HighscoreTable::HighscoreTable(SDL_Surface* displaySurface, int score, int colou
       nrOfBalls(colours),
       screen(displaySurface)
 {
-    highscorePaths(dirName, fileName, nrOfBalls);
-    makeHighscoreDirectory(dirName);
+    highscore::highscorePaths(dirName, fileName, nrOfBalls);
+    highscore::makeHighscoreDirectory(dirName);
     setDefaults();
-    bool mayWrite = prepareFile();
-    takeNewEntry(mayWrite);
+    highscore::prepareTable(fileName, entries);
+    checkNewEntry();
     show();
 }
 
 HighscoreTable::~HighscoreTable() {}
 
-bool HighscoreTable::prepareFile()
-{
-    if (access(fileName, F_OK) != 0) {
-        std::cout << "\nNo highscorefile found. Creating new one." << std::endl;
-        if (save() != 0) reportNotSaved();
-        return true;
-    }
-    return readFoundFile();
-}
-
-bool HighscoreTable::readFoundFile()
-{
-    int read = load();
-    if (read == kTableMissing) {
-        std::cout << "\nUh, no permission to acces highscore file. We checked this before, but it now fails! "
-                  << std::endl;
-        std::exit(-1);
-    }
-    return read == kTableRead;
-}
-
 int HighscoreTable::checkNewEntry()
 {
-    return takeNewEntry(true);
-}
-
-int HighscoreTable::takeNewEntry(bool mayWrite)
-{
-    if (!earnsPlace(newScore, entries)) return 0;
+    if (!highscore::earnsPlace(newScore, entries)) return 0;
     enterName();
-    sort();
-    if (!mayWrite || save() != 0) reportNotSaved();
+    // The sort and the save, on the table as another game may have saved it
+    // meanwhile.
+    highscore::saveNewEntry(fileName, nrOfBalls, newScore, entries);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace highscore {
+
 namespace {
 
 struct DefaultEntry {
@@ -44,14 +46,16 @@ void sortEntries(HighscoreSlots& entries)
             if (entries[j].score < entries[i].score) std::swap(entries[j], entries[i]);
 }
 
+}  // namespace highscore
+
 int HighscoreTable::setDefaults()
 {
-    fillDefaults(entries, nrOfBalls);
+    highscore::fillDefaults(entries, nrOfBalls);
     return 0;
 }
 
 int HighscoreTable::sort()
 {
-    sortEntries(entries);
+    highscore::sortEntries(entries);
     return 0;
 }

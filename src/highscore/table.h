@@ -4,6 +4,8 @@
 
 #include "highscore/highscore.h"
 
+namespace highscore {
+
 constexpr int kPlaces = 10;  // slots 0 to 9 are the table
 constexpr int kSlots = 11;   // slot 10 is the scratch slot of a new entry
 
@@ -23,3 +25,5 @@ void sortEntries(HighscoreSlots& entries);
 
 // Copies a name into a slot, cut to what the slot holds.
 void setName(HighscoreEntry& entry, const char* name);
+
+}  // namespace highscore

@@ -17,7 +17,7 @@ int HighscoreTable::show()
     SurfacePtr picture = putHighscorePicture(screen, 142);
     if (!picture) return -1;
 
-    for (int i = 0; i < kPlaces; ++i) {
+    for (int i = 0; i < highscore::kPlaces; ++i) {
         int y = 185 + 27 * i;
         std::snprintf(numberText, sizeof numberText, "%d", i + 1);
         drawScreenText(kTextSize, numberText, 200, y);

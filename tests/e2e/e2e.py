@@ -9,6 +9,7 @@ Usage: e2e.py SCENARIO --game PATH --data DIR --source DIR --fixed-time LIB --re
 import argparse
 import os
 import re
+import stat
 import sys
 import time
 
@@ -430,7 +431,9 @@ def with_entry(rows, name, score):
     return out[:10]
 
 
-def finish_with_name(s, args, colours, total, bonus, name):
+def finish_with_name(s, args, colours, total, bonus, name, saved=True):
+    """The name entry after the finish screen, then the table with the new
+    entry; unless the table is not to be saved, the file before and after."""
     credit = constant(args, "kTeamCredit")
     s.press("space")  # any key ends the finish screen
     score = total + bonus
@@ -450,7 +453,7 @@ def finish_with_name(s, args, colours, total, bonus, name):
         return describe
     s.expect(entry_shows(""), "the name entry")
     # The file already holds the defaults before the name is given.
-    check(s.read(".corrivane/highscore.%d" % colours) == table_file(credit, default_rows(colours)),
+    check(not saved or s.read(".corrivane/highscore.%d" % colours) == table_file(credit, default_rows(colours)),
           "the new high-score file before the entry")
     # A close request and mouse buttons do nothing here.
     s.close_request()
@@ -463,8 +466,8 @@ def finish_with_name(s, args, colours, total, bonus, name):
     s.press("Return")
     rows = with_entry(default_rows(colours), name, score)
     expect_table(s, rows)
-    check(s.read(".corrivane/highscore.%d" % colours) == table_file(credit, rows),
-          "the high-score file after the entry: %r" % s.read(".corrivane/highscore.%d" % colours))
+    check(not saved or s.read(".corrivane/highscore.%d" % colours) == table_file(credit, rows),
+          "the high-score file after the entry: %r" % (saved and s.read(".corrivane/highscore.%d" % colours)))
     s.click(400, 300, button=2)  # any button ends the table
     wait_menu(s)
 
@@ -589,6 +592,38 @@ def scenario_missing_picture(s, args):
     check(status == 255, "exit status %s" % status)
     check(s.stdout() == NO_CONFIG, "stdout %r" % s.stdout())
     check(s.stderr() == b"Error: can not load background picture\n", "stderr %r" % s.stderr())
+
+
+def scenario_fifo_files(s, args):
+    """A FIFO as the settings file and as the table: nothing waits on them.
+    The game starts with the default settings, plays to its end, takes the
+    name, shows the table from the defaults without saving it, and returns to
+    the menu; both FIFOs are left as they were."""
+    colours, seconds = 4, 1147
+    fifos = [".corrivanerc", ".corrivane/highscore.%d" % colours]
+    os.mkdir(s.path(".corrivane"), 0o700)
+    for name in fifos:
+        os.mkfifo(s.path(name), 0o600)
+    s.start(fixed_time=seconds)
+    wait_menu(s)
+    s.click(*MENU_POINTS[0])
+    player = Player(s, Board.dealt(seconds, colours), "shiny", colours)
+    player.expect_screen("the dealt board of the default settings")
+    _, total, _ = play_greedy(player.board)
+    reason = play_to_the_end(player)
+    bonus = 500 if reason == "Playfield cleared" else 0
+    expect_finish(s, reason, total, bonus)
+    finish_with_name(s, args, colours, total, bonus, "fifo", saved=False)
+    s.press("Escape")
+    status = s.wait_exit()
+    check(status == 0, "exit status %s\n%s" % (status, s.streams_text()))
+    not_saved = b"\nI was not able to save your highscorefile. Check file-permissions\n"
+    check(s.stdout() == not_saved + farewell(args), "stdout %r" % s.stdout())
+    stderr = ("Cannot read %s: it is a FIFO; using the default settings\n"
+              "Cannot read %s: it is a FIFO; it is not saved over\n" % tuple(s.path(n) for n in fifos)).encode()
+    check(s.stderr() == stderr, "stderr %r, expected %r" % (s.stderr(), stderr))
+    for name in fifos:
+        check(stat.S_ISFIFO(os.lstat(s.path(name)).st_mode), "%s is no longer a FIFO" % name)
 
 
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}

@@ -1,0 +1,440 @@
+#include "common/safe_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+
+namespace corrivane {
+
+namespace {
+
+constexpr int kMaxLinks = 16;       // links followed from the file's name to the file
+constexpr int kNameAttempts = 100;  // unique names tried for the new file
+constexpr int kLockPollMs = 5;
+constexpr int kLockWaitMs = 5000;  // another game holds the lock only while it saves
+
+std::string errnoText(int error)
+{
+    return std::strerror(error);
+}
+
+// A failed look or open: nothing there, or something there that cannot be read.
+FileState failedLook(int error, std::string& why)
+{
+    if (error == ENOENT || error == ENOTDIR) return FileState::kMissing;
+    why = errnoText(error);
+    return FileState::kUnreadable;
+}
+
+const char* kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISREG(mode)) return "a regular file";
+    return "neither a regular file nor a directory";
+}
+
+std::string isKind(mode_t mode)
+{
+    return std::string("is ") + kindOf(mode);
+}
+
+// "dir/base" split at the last "/": "name" lies in ".", "/name" in "/".
+void splitPath(const std::string& path, std::string& dir, std::string& base)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        dir = ".";
+        base = path;
+    } else {
+        dir = slash == 0 ? "/" : path.substr(0, slash);
+        base = path.substr(slash + 1);
+    }
+}
+
+// The path of an entry given relative to a directory shown as `from`.
+std::string joined(const std::string& from, const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || from == ".") return path;
+    return from == "/" ? "/" + path : from + "/" + path;
+}
+
+bool ownedByThePlayerOrTheSystem(const struct stat& st)
+{
+    return st.st_uid == geteuid() || st.st_uid == 0;
+}
+
+// Reads where the link at the name (relative to the directory `at`) points,
+// when the link belongs to the player or the system: no one else's link is
+// followed. The link is opened itself, so the owner checked is the owner of
+// the text read.
+bool readOwnLink(int at, const std::string& name, const std::string& shown, std::string& target,
+                 std::string& why)
+{
+    FileDescriptor link(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!link || fstat(link.get(), &st) != 0) {
+        why = "cannot look at " + shown + ": " + errnoText(errno);
+        return false;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        why = shown + " is no longer a link";
+        return false;
+    }
+    if (!ownedByThePlayerOrTheSystem(st)) {
+        why = shown + " is a link that belongs to someone else";
+        return false;
+    }
+    char text[4096];
+    ssize_t length = readlinkat(link.get(), "", text, sizeof text);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
+        why = "cannot read the link " + shown;
+        return false;
+    }
+    target.assign(text, static_cast<size_t>(length));
+    return true;
+}
+
+// Opens the directory at the path (relative to `at`) as a place to write in:
+// it must belong to the player and be writable by no one else unless its
+// sticky bit is set. The checks are made on the opened directory itself, and
+// every later step goes through it, so nothing can be swapped in between.
+// When the path's last step is a link, it is followed only when the link is
+// the player's own or the system's.
+bool openPlace(int at, const std::string& dir, const std::string& shown, FileDescriptor& place,
+               std::string& why)
+{
+    FileDescriptor opened(openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!opened && (errno == ENOTDIR || errno == ELOOP)) {
+        struct stat entry {};
+        if (fstatat(at, dir.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(entry.st_mode)) {
+            why = shown + " is not a directory";
+            return false;
+        }
+        std::string target;
+        if (!readOwnLink(at, dir, shown, target, why)) return false;
+        std::string parent;
+        std::string unused;
+        splitPath(dir, parent, unused);
+        FileDescriptor from(openat(at, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (from)
+            opened = FileDescriptor(openat(from.get(), target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    struct stat st {};
+    if (!opened || fstat(opened.get(), &st) != 0) {
+        why = "cannot open the directory " + shown + ": " + errnoText(errno);
+        return false;
+    }
+    if (st.st_uid != geteuid()) {
+        why = "the directory " + shown + " belongs to someone else";
+        return false;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
+        why = "the directory " + shown + " may be written by others";
+        return false;
+    }
+    place = std::move(opened);
+    return true;
+}
+
+// Eight bytes from the kernel's random source, or, where it has none to
+// give, from the clock, the process and the attempt.
+std::string uniqueSuffix(int attempt)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[8] = {};
+    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64_t x = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
+                     (static_cast<uint64_t>(getpid()) << 44) ^ static_cast<uint64_t>(attempt);
+        for (unsigned char& b : bytes) {
+            x = (x ^ (x >> 31)) * 0x9e3779b97f4a7c15ULL;
+            b = static_cast<unsigned char>(x >> 56);
+        }
+    }
+    std::string suffix;
+    for (unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+    return suffix;
+}
+
+bool writeAll(int fd, const std::string& bytes, std::string& why)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            why = "cannot write the new file: " + (n < 0 ? errnoText(errno) : std::string("nothing written"));
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The new file until it has taken the old one's place: removed on every
+// other way out.
+class NewFile {
+  public:
+    NewFile(int place, std::string name) : place_(place), name_(std::move(name)) {}
+    ~NewFile()
+    {
+        if (!name_.empty()) unlinkat(place_, name_.c_str(), 0);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+    const char* name() const { return name_.c_str(); }
+    void inPlace() { name_.clear(); }
+
+  private:
+    int place_;
+    std::string name_;
+};
+
+}  // namespace
+
+FileDescriptor::~FileDescriptor()
+{
+    if (fd_ >= 0) close(fd_);
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = other.release();
+    }
+    return *this;
+}
+
+int FileDescriptor::release()
+{
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+FileState lookAt(const char* path, std::string& why)
+{
+    struct stat st {};
+    if (stat(path, &st) == 0) return FileState::kThere;
+    return failedLook(errno, why);
+}
+
+FileState openForReading(const char* path, FileDescriptor& file, std::string& why)
+{
+    FileDescriptor opened(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened) return failedLook(errno, why);
+    struct stat st {};
+    if (fstat(opened.get(), &st) != 0) {
+        why = errnoText(errno);
+        return FileState::kUnreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = "it " + isKind(st.st_mode);
+        return FileState::kUnreadable;
+    }
+    file = std::move(opened);
+    return FileState::kThere;
+}
+
+int LineReader::peek()
+{
+    while (start_ == end_) {
+        if (atEnd_) return kEndOfFile;
+        ssize_t n = read(fd_, buffer_, sizeof buffer_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = errnoText(errno);
+            return kReadError;
+        }
+        if (n == 0) {
+            atEnd_ = true;
+            return kEndOfFile;
+        }
+        start_ = 0;
+        end_ = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[start_]);
+}
+
+bool LineReader::next(char* line, size_t size)
+{
+    if (stop_ != Stop::kNotYet || size == 0) return false;
+    size_t length = 0;
+    bool taken = false;
+    for (;;) {
+        int c = peek();
+        if (c == kReadError) {
+            stop_ = Stop::kError;
+            break;
+        }
+        if (c == kEndOfFile) {
+            if (!taken) stop_ = Stop::kEnd;
+            break;
+        }
+        ++start_;
+        taken = true;
+        if (c == '\n') break;
+        if (length + 1 == size) {
+            stop_ = Stop::kLongLine;
+            break;
+        }
+        line[length++] = static_cast<char>(c);
+    }
+    line[length] = '\0';
+    if (stop_ != Stop::kNotYet) return false;
+    ++linesRead_;
+    return true;
+}
+
+bool replaceFile(const char* path, const std::string& bytes, std::string& why)
+{
+    std::string shownDir;
+    std::string base;
+    splitPath(path, shownDir, base);
+    FileDescriptor place;
+    if (!openPlace(AT_FDCWD, shownDir, shownDir, place, why)) return false;
+
+    // From the file's name to the file: each link leads to a place of its own,
+    // checked like the first.
+    std::string subject = "it";
+    struct stat st {};
+    bool exists = false;
+    for (int links = 0;; ++links) {
+        const std::string shown = joined(shownDir, base);
+        if (base.empty()) {
+            why = subject + " is not a regular file";
+            return false;
+        }
+        if (fstatat(place.get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) break;
+            why = "cannot look at " + shown + ": " + errnoText(errno);
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            exists = true;
+            break;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            why = subject + " " + isKind(st.st_mode);
+            return false;
+        }
+        if (links == kMaxLinks) {
+            why = "too many links lead from it to a file";
+            return false;
+        }
+        std::string target;
+        if (!readOwnLink(place.get(), base, shown, target, why)) return false;
+        std::string targetDir;
+        splitPath(target, targetDir, base);
+        std::string nextShown = joined(shownDir, targetDir);
+        FileDescriptor next;
+        if (!openPlace(place.get(), targetDir, nextShown, next, why)) return false;
+        place = std::move(next);
+        shownDir = nextShown;
+        subject = "the file it links to, " + joined(shownDir, base) + ",";
+    }
+    // A file the player may not write is not replaced behind its back.
+    if (exists && faccessat(place.get(), base.c_str(), W_OK, AT_EACCESS) != 0) {
+        why = subject + " may not be written: " + errnoText(errno);
+        return false;
+    }
+
+    FileDescriptor out;
+    std::string name;
+    for (int attempt = 0; attempt < kNameAttempts && !out; ++attempt) {
+        name = base + ".tmp-" + uniqueSuffix(attempt);
+        out = FileDescriptor(
+            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!out && errno != EEXIST) {
+            why = "cannot make a new file in " + shownDir + ": " + errnoText(errno);
+            return false;
+        }
+    }
+    if (!out) {
+        why = "no free name for a new file in " + shownDir;
+        return false;
+    }
+    NewFile newFile(place.get(), name);
+
+    if (exists) {
+        // The group where the player may give it, then the permission bits,
+        // before any byte is in the file.
+        if (st.st_gid != getegid() && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
+            // The new file keeps the player's group.
+        }
+        if (fchmod(out.get(), st.st_mode & 0777) != 0) {
+            why = "cannot keep the file's permissions: " + errnoText(errno);
+            return false;
+        }
+    }
+    if (!writeAll(out.get(), bytes, why)) return false;
+    if (fsync(out.get()) != 0 || close(out.release()) != 0) {
+        why = "cannot write the new file: " + errnoText(errno);
+        return false;
+    }
+    if (renameat(place.get(), newFile.name(), place.get(), base.c_str()) != 0) {
+        why = "cannot move the new file into place: " + errnoText(errno);
+        return false;
+    }
+    newFile.inPlace();
+    // Some file systems cannot sync a directory (EINVAL); on those the rename
+    // is as lasting as it gets.
+    if (fsync(place.get()) != 0 && errno != EINVAL) {
+        why = "the new file is in place, but " + shownDir +
+              " could not be synced, so it may not survive a crash: " + errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
+{
+    std::string dir;
+    std::string base;
+    splitPath(path, dir, base);
+    FileDescriptor place;
+    if (!openPlace(AT_FDCWD, dir, dir, place, why)) return false;
+    const std::string name = base + ".lock";
+    const std::string shown = joined(dir, name);
+    FileDescriptor file(
+        openat(place.get(), name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (!file || fstat(file.get(), &st) != 0) {
+        why = "cannot open the lock file " + shown + ": " + errnoText(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        why = "the lock file " + shown +
+              (S_ISREG(st.st_mode) ? " belongs to someone else" : " " + isKind(st.st_mode));
+        return false;
+    }
+    for (int waited = 0; flock(file.get(), LOCK_EX | LOCK_NB) != 0;) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= kLockWaitMs) {
+            why = "cannot lock " + shown + ": " +
+                  (errno == EWOULDBLOCK ? std::string("another game holds it") : errnoText(errno));
+            return false;
+        }
+        timespec pause{0, kLockPollMs * 1000000L};
+        nanosleep(&pause, nullptr);
+        waited += kLockPollMs;
+    }
+    lock = std::move(file);
+    return true;
+}
+
+}  // namespace corrivane
