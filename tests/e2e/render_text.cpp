@@ -1,7 +1,7 @@
 // Draws texts exactly as the game does and prints which pixels each one
 // paints, so that the end-to-end tests can find a text on a screenshot.
-// Reads lines "size x y text" from stdin (run in the data folder) and answers
-// each with one line of "x,y" pairs.
+// Reads lines "size x y text" from stdin (run where the game finds fonts/)
+// and answers each with one line of "x,y" pairs.
 //
 // With --constants it prints instead, one "name=value" line each, the texts
 // of the game that the end-to-end tests expect on screen and in files, as
