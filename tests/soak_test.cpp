@@ -29,6 +29,8 @@ using namespace harness;
 namespace {
 
 constexpr size_t kEvents = 40000;  // events handled by the program, over all shards
+// Small enough pieces to share two cores with the rest of the suite, and one
+// for each of eight cores.
 constexpr int kShards = 8;
 constexpr size_t kChunk = 600;  // random events offered to one run
 static_assert(kEvents % kShards == 0, "every shard handles the same number of events");
