@@ -2,9 +2,10 @@
 # Installs what is missing, builds Corrivane and runs every test: the test
 # suite (headless screens, and the game in a real window under Xvfb), the
 # same suite again under AddressSanitizer and UndefinedBehaviorSanitizer with
-# leak checking, and the fuzz targets of the two file readers for a bounded
-# time (FUZZ_SECONDS per target, default 60). Every stage runs; the command
-# fails when any of them failed.
+# leak checking, the fuzz targets of the two file readers for a bounded time
+# (FUZZ_SECONDS per target, default 60), and the data files made again by
+# their generator. Every stage runs; the command fails when any of them
+# failed.
 set -euo pipefail
 top="$(cd "$(dirname "$0")" && pwd)"
 bash "$top/scripts/deps.sh" test
@@ -32,6 +33,17 @@ cmake --build "$top/build-asan" -j "$jobs"
 
 echo "== Fuzzing the settings and high-score readers"
 bash "$top/fuzz/run.sh" "${FUZZ_SECONDS:-60}" || failed+=("fuzzing")
+
+echo "== Data files made again by tools/make_data.py"
+# Every data file is made by code: made again into a scratch folder, the files
+# must match data/ byte for byte, and data/ may hold nothing else (not even a
+# file that a test left there).
+(
+  made="$(mktemp -d)"
+  trap 'rm -rf "$made"' EXIT
+  /usr/bin/python3 -B "$top/tools/make_data.py" --out "$made" >/dev/null &&
+    diff -r "$made" "$top/data"
+) || failed+=("data")
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}" >&2

@@ -6,7 +6,8 @@ set -euo pipefail
 play_packages=(cmake ninja-build g++ pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev)
 test_packages=("${play_packages[@]}" libgtest-dev libgmock-dev
-  xvfb xdotool x11-apps clang-14 libclang-rt-14-dev python3)
+  xvfb xdotool x11-apps clang-14 libclang-rt-14-dev python3
+  python3-pil python3-numpy fonts-freefont-ttf)
 
 case "${1:-play}" in
   play) wanted=("${play_packages[@]}") ;;

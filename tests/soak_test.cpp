@@ -3,6 +3,11 @@
 // settings screen, the about screen, games, their finish screens, the name
 // entry and the table. Nothing may crash, a sanitizer build must find no leak,
 // and the files on disk must stay well-formed.
+//
+// The soak is cut into shards that run side by side, each a test of its own
+// with its own home folder: shard k plays its share of the events from its
+// own range of the one seeded random stream, so together they handle as many
+// events as one long soak would, never on the same input twice.
 #include "harness.h"
 
 #include "common/constants.h"
@@ -23,8 +28,38 @@ using namespace harness;
 
 namespace {
 
-constexpr size_t kEvents = 40000;  // events handled by the program, in all
-constexpr size_t kChunk = 600;     // random events offered to one run
+constexpr size_t kEvents = 40000;  // events handled by the program, over all shards
+// Small enough pieces to share two cores with the rest of the suite, and one
+// for each of eight cores.
+constexpr int kShards = 8;
+constexpr size_t kChunk = 600;  // random events offered to one run
+static_assert(kEvents % kShards == 0, "every shard handles the same number of events");
+
+constexpr std::mt19937::result_type kSeed = 20261214u;
+// Each shard's range of the random stream: far more draws than a shard makes
+// (about ten per event handled), checked at its end.
+constexpr unsigned long long kDrawsPerShard = 1'000'000;
+// The games of shard k are dealt at 1700000000 + k * kDealsPerShard + run.
+constexpr int kDealsPerShard = 1000;
+
+// The seeded random stream, from a given point on, counting what it hands out.
+class Stream {
+  public:
+    using result_type = std::mt19937::result_type;
+    Stream(result_type seed, unsigned long long skip) : engine(seed) { engine.discard(skip); }
+    static constexpr result_type min() { return std::mt19937::min(); }
+    static constexpr result_type max() { return std::mt19937::max(); }
+    result_type operator()()
+    {
+        ++draws;
+        return engine();
+    }
+    unsigned long long drawn() const { return draws; }
+
+  private:
+    std::mt19937 engine;
+    unsigned long long draws = 0;
+};
 
 // Where a player's pointer goes: mostly onto what can be pointed at.
 struct Spot {
@@ -32,7 +67,7 @@ struct Spot {
     int y;
 };
 
-Spot randomSpot(std::mt19937& rng)
+Spot randomSpot(Stream& rng)
 {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     switch (pick(0, 9)) {
@@ -51,7 +86,7 @@ Spot randomSpot(std::mt19937& rng)
     }
 }
 
-Step randomKey(std::mt19937& rng)
+Step randomKey(Stream& rng)
 {
     int roll = std::uniform_int_distribution<int>(0, 99)(rng);
     if (roll < 50) return key(static_cast<SDLKey>(SDLK_a + roll % 26));
@@ -62,7 +97,7 @@ Step randomKey(std::mt19937& rng)
     return key(others[roll % 7]);
 }
 
-std::vector<Step> randomStream(std::mt19937& rng, size_t count)
+std::vector<Step> randomStream(Stream& rng, size_t count)
 {
     std::vector<Step> steps;
     steps.reserve(count);
@@ -93,7 +128,7 @@ std::vector<Step> randomStream(std::mt19937& rng, size_t count)
 // player knows when the game ends. Then a key for the finish screen, random
 // typing and Return for the name entry (or, when the score earns no place,
 // for the table and the menu, where letters do nothing), a key for the table.
-std::vector<Step> randomGame(std::mt19937& rng, int colours, time_t dealTime)
+std::vector<Step> randomGame(Stream& rng, int colours, time_t dealTime)
 {
     using namespace board;
     constexpr int w = 15, h = 10;
@@ -241,22 +276,24 @@ const char* const kScreenCalls[] = {"IMG_Load pics/okay.png",      "IMG_Load pic
                                     "IMG_Load pics/GamePic.jpg",   "IMG_Load pics/FinishPic.png",
                                     "SDL_EnableKeyRepeat 300 100", "IMG_Load pics/HighscorePic.png"};
 
-class Soak : public PlainTest {};
+class Soak : public PlainTest, public ::testing::WithParamInterface<int> {};
 
-TEST_F(Soak, LongRandomInputThroughEveryScreen)
+TEST_P(Soak, LongRandomInputThroughEveryScreen)
 {
-    std::mt19937 rng(20261214u);
+    const int shard = GetParam();
+    Stream rng(kSeed, static_cast<unsigned long long>(shard) * kDrawsPerShard);
     const std::string countFile = home + "/consumed";
     const std::string farewell = std::string("\nThanks for using Corrivane ver. ") + corrivane::kVersion +
                                  "\nVisit " + corrivane::kProjectAddress + "\n";
     size_t handled = 0;
     int runs = 0;
     std::vector<size_t> visits(std::size(kScreenCalls));
-    while (handled < kEvents) {
+    while (handled < kEvents / kShards) {
         // Each run starts the program afresh (an Escape or a close request in
         // the menu ends it); every other run begins with a game played to its
         // end, and all go on with random input.
-        const time_t now = 1700000000 + runs;
+        ASSERT_LT(runs, kDealsPerShard);
+        const time_t now = 1700000000 + shard * kDealsPerShard + runs;
         std::vector<Step> steps;
         if (runs % 2 == 1) steps = randomGame(rng, coloursInSettings(home + "/.corrivanerc"), now);
         for (const Step& s : randomStream(rng, kChunk)) steps.push_back(s);
@@ -291,6 +328,8 @@ TEST_F(Soak, LongRandomInputThroughEveryScreen)
         handled += consumed;
     }
     RecordProperty("runs", runs);
+    RecordProperty("draws", std::to_string(rng.drawn()));
+    EXPECT_LE(rng.drawn(), kDrawsPerShard) << "shard " << shard << " ran into the next one's input";
     // The stream reached every screen.
     for (size_t i = 0; i < visits.size(); ++i) EXPECT_GT(visits[i], 0u) << kScreenCalls[i];
 
@@ -303,5 +342,7 @@ TEST_F(Soak, LongRandomInputThroughEveryScreen)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, Soak, ::testing::Range(0, kShards));
 
 }  // namespace

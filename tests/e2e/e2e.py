@@ -3,22 +3,24 @@
 would, checked by pixel, by the exact bytes of its files and console output
 and by its exit status.
 
-Usage: e2e.py SCENARIO --game PATH --data DIR --source DIR --fixed-time LIB --render-text PATH
+Usage: e2e.py SCENARIO --game PATH --data DIR --fixed-time LIB --render-text PATH
+       e2e.py --list
+
+A scenario is a function scenario_NAME below: this file is the one list of
+them, and the build registers one test for each name that --list prints.
 """
 
 import argparse
 import os
-import re
 import stat
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from player import (Board, BoardLook, Failure, Pointing, Session, cell_centre, check, play_greedy,  # noqa: E402
-                    rgb565)
+from player import Board, BoardLook, Failure, Pointing, Session, cell_centre, check, play_greedy  # noqa: E402
 
-VERSION = "0.32"
 REST = (200, 0, 33)
 POINTED = (120, 20, 20)
 MENU_BOXES = [(300, 245, 221, 46), (300, 305, 221, 46), (300, 365, 221, 46), (300, 425, 221, 46)]
@@ -26,13 +28,20 @@ MENU_POINTS = [(410, 268), (410, 328), (410, 388), (410, 448)]
 NO_CONFIG = b"\nNo config file found. Loading defaults\n"
 
 
+def build_constants(render_text):
+    """The game's texts that the scenarios expect (kVersion, kProjectAddress,
+    kTeamCredit), as the build has them: the text renderer prints them."""
+    out = subprocess.run([render_text, "--constants"], capture_output=True, text=True, timeout=30, check=True)
+    return dict(line.split("=", 1) for line in out.stdout.splitlines())
+
+
 def constant(args, name):
-    text = open(os.path.join(args.source, "src/common/constants.h")).read()
-    return re.search(name + r' = "([^"]*)"', text).group(1)
+    return args.constants[name]
 
 
 def farewell(args):
-    return ("\nThanks for using Corrivane ver. %s\nVisit %s\n" % (VERSION, constant(args, "kProjectAddress"))).encode()
+    return ("\nThanks for using Corrivane ver. %s\nVisit %s\n" %
+            (constant(args, "kVersion"), constant(args, "kProjectAddress"))).encode()
 
 
 # ---------------------------------------------------------------- menu
@@ -49,9 +58,11 @@ def menu_at_rest(shot):
 def wait_menu(s):
     """Waits for the whole menu: every item at rest, then the version, which
     the menu draws last."""
+    version = constant(s.args, "kVersion")
+
     def whole(shot):
         return (menu_at_rest(shot) and s.shows_text(shot, 25, 640, 560, "V. ", REST)
-                and s.shows_text(shot, 25, 670, 560, VERSION, REST))
+                and s.shows_text(shot, 25, 670, 560, version, REST))
     return s.wait_for(whole, "the main menu with every item at rest and the version")
 
 
@@ -65,7 +76,7 @@ def check_exit(s, stdout, what):
 def scenario_menu(s, args):
     """Caption, the items' colours under the pointer, a click in a gap, Exit."""
     s.start()
-    check(s.caption() == "Corrivane  v." + VERSION, "caption %r" % s.caption())
+    check(s.caption() == "Corrivane  v." + constant(args, "kVersion"), "caption %r" % s.caption())
     rest_shot = wait_menu(s)
     counts = menu_counts(rest_shot)
 
@@ -629,22 +640,35 @@ def scenario_fifo_files(s, args):
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
+class ListScenarios(argparse.Action):
+    """--list: prints the name of every scenario, one a line, and ends."""
+
+    def __init__(self, option_strings, dest, **kwargs):
+        super().__init__(option_strings, dest, nargs=0, **kwargs)
+
+    def __call__(self, parser, namespace, values, option_string=None):
+        print("\n".join(sorted(SCENARIOS)))
+        parser.exit()
+
+
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action=ListScenarios, help="print the scenarios' names and end")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--game", required=True)
     parser.add_argument("--data", required=True)
-    parser.add_argument("--source", required=True)
     parser.add_argument("--fixed-time", dest="fixed_time", required=True)
     parser.add_argument("--render-text", dest="render_text", required=True)
     args = parser.parse_args()
-    for name in ("game", "data", "source", "fixed_time", "render_text"):
+    for name in ("game", "data", "fixed_time", "render_text"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
+    args.constants = build_constants(args.render_text)
     constant_args["credit"] = constant(args, "kTeamCredit")
     s = Session(args, args.scenario)
     passed = False
     try:
         SCENARIOS[args.scenario](s, args)
+        s.check_workdir_untouched()
         passed = True
     except Failure as e:
         print("FAILED: %s" % e, file=sys.stderr)

@@ -341,8 +341,13 @@ class TextRenderer:
         self.proc.wait(10)
 
 
+# What the game reads from its working directory.
+DATA_FOLDERS = ("balls", "fonts", "pics", "sounds")
+
+
 class Session:
-    """One run of the game: its own display, home directory and process."""
+    """One run of the game: its own display, home directory, working folder
+    and process."""
 
     def __init__(self, args, name):
         self.args = args
@@ -350,6 +355,11 @@ class Session:
         self.xvfb = Xvfb()
         self.home = tempfile.mkdtemp(prefix="corrivane-e2e-home-")
         self.data = args.data
+        # The game runs in a scratch folder that links to the data, so that
+        # nothing it writes through a relative path lands in the source tree.
+        self.workdir = tempfile.mkdtemp(prefix="corrivane-e2e-work-")
+        for folder in DATA_FOLDERS:
+            os.symlink(os.path.join(self.data, folder), os.path.join(self.workdir, folder))
         self.proc = None
         self.window = None
         self.origin = (0, 0)
@@ -370,7 +380,7 @@ class Session:
             env.update(extra_env)
         self.stdout_path = os.path.join(self.outdir, "stdout")
         self.stderr_path = os.path.join(self.outdir, "stderr")
-        self.proc = subprocess.Popen([self.args.game], cwd=data or self.data, env=env,
+        self.proc = subprocess.Popen([self.args.game], cwd=data or self.workdir, env=env,
                                      stdin=subprocess.DEVNULL, stdout=open(self.stdout_path, "wb"),
                                      stderr=open(self.stderr_path, "wb"))
         if expect_window:
@@ -482,7 +492,7 @@ class Session:
 
     def text_pixels(self, size, x, y, text):
         if self.renderer is None:
-            self.renderer = TextRenderer(self.args.render_text, self.data)
+            self.renderer = TextRenderer(self.args.render_text, self.workdir)
         return self.renderer.pixels(size, x, y, text)
 
     def shows_text(self, shot, size, x, y, text, colour, region=None, exclusive=True):
@@ -502,6 +512,14 @@ class Session:
         return shot.where(region, colour) == mask
 
     # -- files
+
+    def check_workdir_untouched(self):
+        """The game writes only into HOME: its working folder holds the links
+        to the data and nothing else."""
+        found = sorted(os.listdir(self.workdir))
+        check(found == sorted(DATA_FOLDERS), "the working folder holds %s" % found)
+        for folder in DATA_FOLDERS:
+            check(os.path.islink(os.path.join(self.workdir, folder)), "%s is no longer a link" % folder)
 
     def path(self, relative):
         return os.path.join(self.home, relative)
@@ -528,6 +546,7 @@ class Session:
             self.proc.wait()
         self.xvfb.stop()
         shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.workdir, ignore_errors=True)
 
 
 # ---------------------------------------------------------------- the board on screen

@@ -1,7 +1,11 @@
 // Draws texts exactly as the game does and prints which pixels each one
 // paints, so that the end-to-end tests can find a text on a screenshot.
-// Reads lines "size x y text" from stdin (run in the data folder) and answers
-// each with one line of "x,y" pairs.
+// Reads lines "size x y text" from stdin (run where the game finds fonts/)
+// and answers each with one line of "x,y" pairs.
+//
+// With --constants it prints instead, one "name=value" line each, the texts
+// of the game that the end-to-end tests expect on screen and in files, as
+// this build has them.
 #include "common/constants.h"
 #include "common/text.h"
 
@@ -9,12 +13,23 @@
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--constants") == 0) {
+        std::cout << "kVersion=" << corrivane::kVersion << '\n'
+                  << "kProjectAddress=" << corrivane::kProjectAddress << '\n'
+                  << "kTeamCredit=" << corrivane::kTeamCredit << '\n';
+        return 0;
+    }
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--constants]\n", argv[0]);
+        return 2;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) < 0 || TTF_Init() < 0) return 1;
     SDL_Surface* screen = SDL_SetVideoMode(800, 600, 16, 0);
     if (screen == nullptr) return 1;

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #ifndef CORRIVANE_DATA_DIR
@@ -51,18 +53,45 @@ void resetState()
     s.realDelays = false;
 }
 
-void enterSandbox(std::string& home)
+// What the game reads from its working directory: links into the data, so
+// that the tests run in a scratch folder of their own and whatever a fault
+// writes through a relative path stays out of the source tree.
+constexpr const char* kDataFolders[] = {"pics", "fonts", "sounds", "balls"};
+
+void enterSandbox(std::string& home, std::string& scratch)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     home = makeTempDir();
     setenv("HOME", home.c_str(), 1);
-    if (chdir(dataDir().c_str()) != 0) FAIL() << "cannot enter " << dataDir();
     resetState();
+    scratch = makeTempDir();
+    for (const char* folder : kDataFolders) {
+        const std::string target = dataDir() + "/" + folder;
+        const std::string link = scratch + "/" + folder;
+        if (symlink(target.c_str(), link.c_str()) != 0) FAIL() << "cannot link " << link;
+    }
+    if (chdir(scratch.c_str()) != 0) FAIL() << "cannot enter " << scratch;
 }
 
-void leaveSandbox()
+// The scratch folder must hold its links and nothing else: the game writes
+// only into HOME.
+void expectScratchUntouched(const std::string& scratch)
 {
+    std::set<std::string> links(std::begin(kDataFolders), std::end(kDataFolders));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (links.count(name) == 0 || !entry.is_symlink())
+            ADD_FAILURE() << "written into the working directory: " << name;
+        links.erase(name);
+    }
+    for (const auto& name : links) ADD_FAILURE() << "the link " << name << " left the working directory";
+}
+
+void leaveSandbox(const std::string& scratch)
+{
+    if (!scratch.empty()) expectScratchUntouched(scratch);
     std::error_code ec;
     for (const auto& dir : tempDirs()) std::filesystem::remove_all(dir, ec);
     tempDirs().clear();
@@ -420,7 +449,7 @@ bool fileExists(const std::string& path)
 
 void ScreenTest::SetUp()
 {
-    enterSandbox(home);
+    enterSandbox(home, scratch);
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096), 0) << Mix_GetError();
     screen = SDL_SetVideoMode(800, 600, 16, 0);
@@ -434,16 +463,16 @@ void ScreenTest::TearDown()
     TTF_Quit();
     Mix_CloseAudio();
     SDL_Quit();
-    leaveSandbox();
+    leaveSandbox(scratch);
 }
 
 void PlainTest::SetUp()
 {
-    enterSandbox(home);
+    enterSandbox(home, scratch);
 }
 void PlainTest::TearDown()
 {
-    leaveSandbox();
+    leaveSandbox(scratch);
 }
 
 }  // namespace harness

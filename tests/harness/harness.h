@@ -129,24 +129,32 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 
-// Fixture: the dummy video and audio drivers, the data directory as working
-// directory, HOME in a fresh temporary directory, SDL, the mixer and SDL_ttf
-// up, an 800x600x16 display, an empty script and call log.
+// Fixture: the dummy video and audio drivers, a fresh scratch folder as
+// working directory that links to the data's pics/, fonts/, sounds/ and
+// balls/ (and must hold nothing else when the test ends), HOME in a fresh
+// temporary directory, SDL, the mixer and SDL_ttf up, an 800x600x16 display,
+// an empty script and call log.
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
     SDL_Surface* screen = nullptr;
     std::string home;
+
+  private:
+    std::string scratch;
 };
 
-// Fixture without SDL: HOME in a fresh temporary directory, the data
-// directory as working directory, empty script and log.
+// Fixture without SDL: HOME in a fresh temporary directory, the scratch
+// folder linked to the data as working directory, empty script and log.
 class PlainTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
     std::string home;
+
+  private:
+    std::string scratch;
 };
 
 }  // namespace harness

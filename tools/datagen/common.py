@@ -1,6 +1,5 @@
 """Shared helpers: deterministic file writers, noise and simple image maths."""
 import os
-import struct
 import wave
 
 import numpy as np

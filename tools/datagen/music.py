@@ -5,7 +5,7 @@ Channel plan shared by all songs:
   8 kick, 9 snare, 10 hihat, 11 extra percussion.
 """
 from . import instruments as ins
-from .itwriter import NOTE_CUT, Pattern, build, fx, note
+from .itwriter import Pattern, build, fx, note
 
 CH = 12
 PANS = [28, 40, 44, 20, 28, 36, 44, 32, 32, 30, 40, 24]

@@ -2,7 +2,7 @@
 import numpy as np
 
 from .common import rng, save_wav
-from .instruments import one_pole_highpass, one_pole_lowpass
+from .instruments import one_pole_lowpass
 
 RATE = 22050
 
