@@ -103,7 +103,10 @@ TEST_F(AboutScreen, RunsBlackPauseBounceFadesAndWaitInOrder)
             want.push_back(font + "18");
             want.push_back("update 155 " + std::to_string(y));
         }
+    // What was pressed during the show is let into the queue, then the
+    // shared wait takes events up to the key and nothing follows it.
     want.push_back("SDL_PumpEvents");
+    want.push_back("waitForKeyButtonOrClose");
     for (int i = 0; i < 5; ++i) want.push_back("SDL_WaitEvent");
     EXPECT_EQ(condensed(), want) << "with music off no music is touched";
 }
@@ -172,20 +175,6 @@ TEST_F(AboutScreen, TextsEndInTheLastColourOfTheRamp)
     };
     for (const Area& a : areas) EXPECT_GT(countColour(screen, a.rect, 66, 198, 198), 20) << a.what;
     EXPECT_EQ(countColour(screen, SDL_Rect{0, 0, 800, 600}, 65, 195, 195), 0) << "no earlier step shows";
-}
-
-TEST_F(AboutScreen, EndsOnAButtonACloseRequestOrAFailedWait)
-{
-    config->sound = false;
-    const Step enders[] = {button(400, 300, SDL_BUTTON_RIGHT), key(SDLK_ESCAPE), quit(), waitFailure()};
-    for (const Step& end : enders) {
-        script({motion(1, 1), end, key(SDLK_a)});
-        clearCalls();
-        aboutScreen(screen, config.get());
-        EXPECT_EQ(remaining(), 1u);
-        EXPECT_EQ(countCalls("SDL_PumpEvents"), 1u);
-        EXPECT_EQ(calls().back(), "SDL_WaitEvent") << "nothing after the wait";
-    }
 }
 
 TEST_F(AboutScreen, MissingPictureEndsTheProgram)
