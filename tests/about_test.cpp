@@ -1,5 +1,5 @@
 #include "harness.h"
-#include "picture_fixture.h"
+#include "test_support.h"
 
 #include "common/config.h"
 #include "common/constants.h"
@@ -54,8 +54,8 @@ class AboutScreen : public ScreenTest {
     void SetUp() override
     {
         ScreenTest::SetUp();
-        picturefixture::enterPictureDir({{"pics/LorventPic.jpg", kPicW, kPicH, kPicR, kPicG, kPicB}});
-        picturefixture::writeSilence("sounds/CreditsMusic.it");
+        support::enterPictureFolder({{"pics/LorventPic.jpg", kPicW, kPicH, {kPicR, kPicG, kPicB}}});
+        writeFile("sounds/CreditsMusic.it", support::silentWav(2205));
         capture([&] { config = std::make_unique<Config>(screen); });
         clearCalls();
     }
@@ -183,7 +183,7 @@ TEST_F(AboutScreen, MissingPictureEndsTheProgram)
     failOn("pics/LorventPic.jpg");
     ChildResult r = runInChild([&] { aboutScreen(screen, config.get()); });
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Error : could not load image tiles : Couldn't open pics/LorventPic.jpg\n");
+    EXPECT_EQ(r.err, support::kAboutPictureMissing);
     EXPECT_EQ(r.out, "");
 }
 
@@ -211,7 +211,7 @@ TEST_F(AboutScreen, BackupThatCannotBeMadeEndsTheProgram)
     // A big picture loads; then the address space is limited so that a
     // second surface of its size no longer fits.
     constexpr long kBytes = 2000L * 1500 * 3;
-    ASSERT_TRUE(picturefixture::writePicture("pics/LorventPic.jpg", 2000, 1500, 1, 2, 3));
+    ASSERT_TRUE(support::writePicture("pics/LorventPic.jpg", 2000, 1500, support::Rgb{1, 2, 3}));
     config->sound = false;
     ChildResult r = runInChild([&] {
         rlimit limit{};

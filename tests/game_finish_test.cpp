@@ -102,7 +102,7 @@ TEST_F(FinishScreen, MissingPictureShowsNothingAndTakesNoHighScore)
     int result = 0;
     Output o = capture([&] { result = game->finish("Playfield cleared"); });
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(o.err, "Error: can not load finish-splash picture\n");
+    EXPECT_EQ(o.err, support::kFinishPictureMissing);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(remaining(), 1u) << "no wait";
     EXPECT_EQ(game->totalScore, 40);

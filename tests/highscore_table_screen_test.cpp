@@ -1,4 +1,5 @@
 #include "highscore_screen_test.h"
+#include "test_support.h"
 
 #include <algorithm>
 
@@ -103,7 +104,7 @@ TEST_F(TableScreen, WithoutItsPictureDrawsNothingAndDoesNotWait)
     failOn(kPicture);
     script({key(SDLK_a)});
     Output o = capture([&] { EXPECT_EQ(table->show(), -1); });
-    EXPECT_EQ(o.err, "Error: can not load highscore-splash picture\n");
+    EXPECT_EQ(o.err, support::kHighscorePictureMissing);
     EXPECT_EQ(remaining(), 1u);
     EXPECT_EQ(countCalls("SDL_UpdateRects"), 0u);
     EXPECT_EQ(countCalls("SDL_Flip"), 0u);
