@@ -1,5 +1,5 @@
 #include "harness.h"
-#include "picture_fixture.h"
+#include "test_support.h"
 
 #include "common/config.h"
 #include "common/constants.h"
@@ -54,8 +54,8 @@ class AboutScreen : public ScreenTest {
     void SetUp() override
     {
         ScreenTest::SetUp();
-        picturefixture::enterPictureDir({{"pics/LorventPic.jpg", kPicW, kPicH, kPicR, kPicG, kPicB}});
-        picturefixture::writeSilence("sounds/CreditsMusic.it");
+        support::enterPictureFolder({{"pics/LorventPic.jpg", kPicW, kPicH, {kPicR, kPicG, kPicB}}});
+        writeFile("sounds/CreditsMusic.it", support::silentWav(2205));
         capture([&] { config = std::make_unique<Config>(screen); });
         clearCalls();
     }
@@ -103,7 +103,10 @@ TEST_F(AboutScreen, RunsBlackPauseBounceFadesAndWaitInOrder)
             want.push_back(font + "18");
             want.push_back("update 155 " + std::to_string(y));
         }
+    // What was pressed during the show is let into the queue, then the
+    // shared wait takes events up to the key and nothing follows it.
     want.push_back("SDL_PumpEvents");
+    want.push_back("waitForKeyButtonOrClose");
     for (int i = 0; i < 5; ++i) want.push_back("SDL_WaitEvent");
     EXPECT_EQ(condensed(), want) << "with music off no music is touched";
 }
@@ -174,27 +177,13 @@ TEST_F(AboutScreen, TextsEndInTheLastColourOfTheRamp)
     EXPECT_EQ(countColour(screen, SDL_Rect{0, 0, 800, 600}, 65, 195, 195), 0) << "no earlier step shows";
 }
 
-TEST_F(AboutScreen, EndsOnAButtonACloseRequestOrAFailedWait)
-{
-    config->sound = false;
-    const Step enders[] = {button(400, 300, SDL_BUTTON_RIGHT), key(SDLK_ESCAPE), quit(), waitFailure()};
-    for (const Step& end : enders) {
-        script({motion(1, 1), end, key(SDLK_a)});
-        clearCalls();
-        aboutScreen(screen, config.get());
-        EXPECT_EQ(remaining(), 1u);
-        EXPECT_EQ(countCalls("SDL_PumpEvents"), 1u);
-        EXPECT_EQ(calls().back(), "SDL_WaitEvent") << "nothing after the wait";
-    }
-}
-
 TEST_F(AboutScreen, MissingPictureEndsTheProgram)
 {
     config->sound = false;
     failOn("pics/LorventPic.jpg");
     ChildResult r = runInChild([&] { aboutScreen(screen, config.get()); });
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Error : could not load image tiles : Couldn't open pics/LorventPic.jpg\n");
+    EXPECT_EQ(r.err, support::kAboutPictureMissing);
     EXPECT_EQ(r.out, "");
 }
 
@@ -222,7 +211,7 @@ TEST_F(AboutScreen, BackupThatCannotBeMadeEndsTheProgram)
     // A big picture loads; then the address space is limited so that a
     // second surface of its size no longer fits.
     constexpr long kBytes = 2000L * 1500 * 3;
-    ASSERT_TRUE(picturefixture::writePicture("pics/LorventPic.jpg", 2000, 1500, 1, 2, 3));
+    ASSERT_TRUE(support::writePicture("pics/LorventPic.jpg", 2000, 1500, support::Rgb{1, 2, 3}));
     config->sound = false;
     ChildResult r = runInChild([&] {
         rlimit limit{};

@@ -6,7 +6,6 @@
 #include "harness.h"
 
 #include "abuse_player.h"
-#include "frontend/app.h"
 
 #include <sys/stat.h>
 #include <cstdlib>
@@ -23,9 +22,8 @@ class AbuseHighscore : public PlainTest {
     std::string tablePath() const { return home + "/.corrivane/highscore.4"; }
     ChildResult play()
     {
-        script(wholeGameWithName());
         setTime(kDealTime);
-        return runInChild([] { std::exit(corrivaneMain()); });
+        return runProgram(wholeGameWithName());
     }
 };
 
@@ -49,15 +47,14 @@ TEST_F(AbuseHighscore, HostileFilesAreReadAsFarAsTheyGoAndReplacedWellFormed)
         {"an over-long line ends the reading, and the table read in part is kept",
          "a;5000;\nb;4000;\nc;3000;\n" + std::string(200, 'x') + "\nd;9000;\n", "", 4},
         {"binary junk without records, read in part and kept", junk, "", 2},
+        // The records read stand in the first places, the defaults fill the
+        // rest, and the entry takes its place among them.
         {"CRLF line ends", "x;3000;\r\ny;2000;\r\n",
-         "x;3000;\ny;2000;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
-         "Wenmar;750;\nLorventBBS;500;\n"},
+         "x;3000;\ny;2000;\n" + defaultRecords(4, 3, 7) + "test;809;\n" + defaultRecords(4, 8, 9)},
         {"huge numbers", "big;99999999999;\nmax;2147483647;\n",
-         "max;2147483647;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\ntest;809;\n"
-         "Wenmar;750;\nLorventBBS;500;\nKrell;250;\n"},
+         "max;2147483647;\n" + defaultRecords(4, 3, 7) + "test;809;\n" + defaultRecords(4, 8, 10)},
         {"a name longer than a slot", "abcdefghijklmnopqrstuvwxyz;3000;\n",
-         "abcdefghijklmno;3000;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\n"
-         "Pellka;1000;\ntest;809;\nWenmar;750;\nLorventBBS;500;\n"},
+         "abcdefghijklmno;3000;\n" + defaultRecords(4, 2, 7) + "test;809;\n" + defaultRecords(4, 8, 9)},
         {"fourteen records", many,
          "p1;1400;\np2;1300;\np3;1200;\np4;1100;\np5;1000;\np6;900;\ntest;809;\np7;800;\np8;700;\np9;600;\n"},
     };
@@ -68,12 +65,12 @@ TEST_F(AbuseHighscore, HostileFilesAreReadAsFarAsTheyGoAndReplacedWellFormed)
         ChildResult r = play();
         EXPECT_EQ(r.status, 0) << r.err;
         if (c.saved.empty()) {
-            EXPECT_EQ(r.out, kNoConfig + kNotSaved + farewell());
+            EXPECT_EQ(r.out, kNoConfig + kNotSaved + kFarewell);
             EXPECT_EQ(r.err, "Cannot read all of " + tablePath() + ": line " + std::to_string(c.stopLine) +
                                  " is longer than 127 characters; it is not saved over\n");
             EXPECT_EQ(readFile(tablePath()), c.bytes);
         } else {
-            EXPECT_EQ(r.out, kNoConfig + farewell());
+            EXPECT_EQ(r.out, kNoConfig + kFarewell);
             EXPECT_EQ(r.err, "");
             EXPECT_EQ(readFile(tablePath()), tableFile(c.saved));
         }
@@ -84,10 +81,9 @@ TEST_F(AbuseHighscore, FreshHomeGetsTheDirectoryTheFileAndTheEntry)
 {
     ChildResult r = play();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kNoConfig + kNoDir + kNoFile + farewell());
+    EXPECT_EQ(r.out, kNoConfig + kNoDir + kNoFile + kFarewell);
     EXPECT_EQ(readFile(tablePath()),
-              tableFile("Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\n"
-                        "Pellka;1000;\ntest;809;\nWenmar;750;\nLorventBBS;500;\n"));
+              tableFile(defaultRecords(4, 1, 7) + "test;809;\n" + defaultRecords(4, 8, 9)));
 }
 
 TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
@@ -103,10 +99,10 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
     };
     const Case cases[] = {
         {"HOME is a regular file", home + "/plain-file", "",
-         kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + farewell(),
+         kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + kFarewell,
          "cannot look at " + home + "/plain-file/.corrivane: Not a directory"},
         {"the high-score directory is a regular file", home + "/other", home + "/other/.corrivane",
-         kNoConfig + kNoFile + kNotSaved + kNotSaved + farewell(),
+         kNoConfig + kNoFile + kNotSaved + kNotSaved + kFarewell,
          home + "/other/.corrivane is not a directory"},
     };
     for (const Case& c : cases) {
@@ -135,7 +131,7 @@ TEST_F(AbuseHighscore, UnreadableTableIsNotWrittenOver)
     ASSERT_EQ(mkdir(tablePath().c_str(), 0700), 0);
     ChildResult r = play();
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kNoConfig + kNotSaved + farewell());
+    EXPECT_EQ(r.out, kNoConfig + kNotSaved + kFarewell);
     EXPECT_EQ(r.err, "Cannot read " + tablePath() + ": it is a directory; it is not saved over\n");
     struct stat st {};
     ASSERT_EQ(stat(tablePath().c_str(), &st), 0);

@@ -5,7 +5,8 @@
 #include "harness.h"
 
 #include "abuse_player.h"
-#include "frontend/app.h"
+
+#include "common/constants.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -17,29 +18,13 @@ using namespace abuse;
 
 namespace {
 
-std::vector<Step> toSettingsAndOut()
-{
-    return {motion(410, 328), button(410, 328), key(SDLK_ESCAPE), key(SDLK_ESCAPE)};
-}
-
-std::vector<Step> toAboutAndOut()
-{
-    return {motion(410, 388), button(410, 388), key(SDLK_x), key(SDLK_ESCAPE)};
-}
-
-std::vector<Step> toGameAndOut()
-{
-    return {motion(410, 268), button(410, 268), key(SDLK_ESCAPE), key(SDLK_ESCAPE)};
-}
-
 class AbusePictures : public PlainTest {
   protected:
     ChildResult run(const std::vector<std::string>& missing, std::vector<Step> steps)
     {
         for (const std::string& path : missing) failOn(path);
-        script(std::move(steps));
         setTime(kDealTime);
-        return runInChild([] { std::exit(corrivaneMain()); });
+        return runProgram(std::move(steps));
     }
 };
 
@@ -50,17 +35,14 @@ TEST_F(AbusePictures, PicturesAScreenCannotDoWithoutEndTheProgram)
         std::vector<Step> steps;
         std::string err;
     };
-    const std::string ballMissing = "ERROR: Ballpic not found\n";
     std::vector<Case> cases = {
-        {"pics/MenuePic.jpg", toSettingsAndOut(),
-         "Error : could not load title image : Couldn't open pics/MenuePic.jpg\n"},
-        {"pics/LorventPic.jpg", toAboutAndOut(),
-         "Error : could not load image tiles : Couldn't open pics/LorventPic.jpg\n"},
-        {"balls/marked.png", toGameAndOut(), "ERROR: Marked-Ball-Pic not found\n"},
-        {"pics/GamePic.jpg", toGameAndOut(), "Error: can not load background picture\n"},
+        {"pics/MenuePic.jpg", toSettingsAndOut(), kMenuPictureMissing},
+        {"pics/LorventPic.jpg", toAboutAndOut(), kAboutPictureMissing},
+        {"balls/marked.png", toGameAndOut(), kMarkedBallMissing},
+        {"pics/GamePic.jpg", toGameAndOut(), kBackgroundMissing},
     };
     for (int i = 1; i <= 5; ++i)
-        cases.push_back({"balls/shiny/ball" + std::to_string(i) + ".png", toGameAndOut(), ballMissing});
+        cases.push_back({"balls/shiny/ball" + std::to_string(i) + ".png", toGameAndOut(), kBallMissing});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         clearFailures();
@@ -79,33 +61,27 @@ TEST_F(AbusePictures, PicturesWithAFallbackLeaveTheGameRunning)
         std::string out;
         std::string err;
     };
-    const std::string defaults4 =
-        "Edvin;3500;\nBrimwald;2250;\nQuess;2000;\nTirra;1750;\nVonni;1500;\nHask;1250;\nPellka;1000;\n"
-        "Wenmar;750;\nLorventBBS;500;\nKrell;250;\n";
     const Case cases[] = {
         // No icon: the window simply has none.
-        {{"pics/icon.bmp"}, toSettingsAndOut(), kNoConfig + farewell(), ""},
+        {{"pics/icon.bmp"}, toSettingsAndOut(), kNoConfig + kFarewell, ""},
         // No okay pictures: the settings screen works and saves all the same.
         {{"pics/okay.png", "pics/okay-inverse.png"},
-         {motion(410, 328), button(410, 328), button(570, 455), key(SDLK_ESCAPE)},
-         kNoConfig + farewell(),
+         {pointAtItem(kSettingsItem), clickOnItem(kSettingsItem), clickOnOkay(), key(SDLK_ESCAPE)},
+         kNoConfig + kFarewell,
          ""},
         // No finish picture: the game ends without finish screen or high scores.
-        {{"pics/FinishPic.png"},
-         wholeGameWithName(),
-         kNoConfig + farewell(),
-         "Error: can not load finish-splash picture\n"},
+        {{"pics/FinishPic.png"}, wholeGameWithName(), kNoConfig + kFarewell, kFinishPictureMissing},
         // No high-score picture: neither the name entry nor the table shows,
         // the new score is lost, the table is saved as it was.
         {{"pics/HighscorePic.png"},
          wholeGameWithName(),
-         kNoConfig + kNoDir + kNoFile + farewell(),
-         "Error: can not load highscore-splash picture\nError: can not load highscore-splash picture\n"},
+         kNoConfig + kNoDir + kNoFile + kFarewell,
+         kHighscorePictureMissing + kHighscorePictureMissing},
         // No sound at all: a silent but whole game.
         {{"sounds/MenueMusic.it", "sounds/CreditsMusic.it", "sounds/GameMusic.it", "sounds/kickoff.wav",
           "sounds/nono.wav", "sounds/gameover.wav"},
          wholeGameWithName(),
-         kNoConfig + kNoDir + kNoFile + farewell(),
+         kNoConfig + kNoDir + kNoFile + kFarewell,
          ""},
     };
     for (const Case& c : cases) {
@@ -121,7 +97,7 @@ TEST_F(AbusePictures, PicturesWithAFallbackLeaveTheGameRunning)
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.err, c.err);
         if (c.missing.front() == "pics/HighscorePic.png") {
-            EXPECT_EQ(readFile(tablePath), tableFile(defaults4));
+            EXPECT_EQ(readFile(tablePath), tableFile(defaultRecords(4)));
         }
     }
 }
@@ -130,7 +106,7 @@ TEST_F(AbusePictures, WithoutTheFontEveryTextFailsAloudAndTheGameGoesOn)
 {
     ChildResult r = run({corrivane::kFontFile}, wholeGameWithName());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kNoConfig + kNoDir + kNoFile + farewell());
+    EXPECT_EQ(r.out, kNoConfig + kNoDir + kNoFile + kFarewell);
     // Only the text-drawing message, once per text the screens tried.
     std::istringstream lines(r.err);
     std::string line;

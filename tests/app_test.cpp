@@ -1,22 +1,19 @@
 #include "harness.h"
+#include "test_support.h"
 
 #include "frontend/app.h"
 
 #include <sstream>
 
 using namespace harness;
+using namespace support;
 
 namespace {
 
-constexpr const char* kNoConfig = "\nNo config file found. Loading defaults\n";
-constexpr const char* kFarewell =
-    "\nThanks for using Corrivane ver. 0.32\nVisit https://corrivane.example.org\n";
-
-// Menu positions.
-const Step kNewGame = button(400, 260);
-const Step kSettings = button(400, 320);
-const Step kAbout = button(400, 380);
-const Step kExit = button(400, 440);
+const Step kNewGame = clickOnItem(kNewGameItem);
+const Step kSettings = clickOnItem(kSettingsItem);
+const Step kAbout = clickOnItem(kAboutItem);
+const Step kExit = clickOnItem(kExitItem);
 
 class Program : public PlainTest {
   protected:
@@ -61,10 +58,10 @@ class Program : public PlainTest {
 TEST_F(Program, StartsInOrderAndLeavesEveryWayWithBothFarewellLines)
 {
     for (const Step& leave : {kExit, key(SDLK_ESCAPE), quit()}) {
-        ChildResult r = runProgram({motion(400, 260), leave});
+        ChildResult r = runProgram({pointAtItem(kNewGameItem), leave});
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, std::string(kNoConfig) + kFarewell);
+        EXPECT_EQ(r.out, kNoConfig + kFarewell);
         EXPECT_EQ(
             only({"SDL_Init", "Mix_OpenAudio", "SDL_SetVideoMode", "TTF_Init", "SDL_LoadBMP", "Mix_LoadMUS",
                   "Mix_PlayMusic", "IMG_Load", "Mix_CloseAudio", "Mix_HaltMusic", "Mix_FreeMusic"}),
@@ -107,8 +104,7 @@ TEST_F(Program, RunsOnWithoutAnAudioDevice)
     failOn("Mix_OpenAudio");
     ChildResult r = runProgram({quit()});
     EXPECT_EQ(r.status, 0);
-    // The message has no line end of its own: the next output follows it directly.
-    EXPECT_EQ(r.out, std::string("Error: unable to open audio device") + kNoConfig + kFarewell);
+    EXPECT_EQ(r.out, kNoAudio + kNoConfig + kFarewell);
     EXPECT_EQ(r.err, "");
 }
 
@@ -118,7 +114,7 @@ TEST_F(Program, RunsOnWithoutIconOrMenuMusic)
     failOn("sounds/MenueMusic.it");
     ChildResult r = runProgram({kAbout, key(SDLK_a), kNewGame, key(SDLK_ESCAPE), quit()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kNoConfig) + kFarewell);
+    EXPECT_EQ(r.out, kNoConfig + kFarewell);
 }
 
 TEST_F(Program, MenuMusicStopsForGameAndAboutAndStartsAgainFromTheTop)
@@ -155,22 +151,23 @@ TEST_F(Program, WithMusicOffNoMusicIsLoadedOrPlayed)
               (std::vector<std::string>{"SDL_Delay 200", "Mix_CloseAudio"}));
 }
 
-// The settings screen's Music row: "on" at (330, 460), "off" at (400, 460);
-// the okay button at (520, 440).
 TEST_F(Program, MenuMusicFollowsTheMusicSwitchOfTheSettings)
 {
+    // The settings screen's last row switches the music on or off.
+    const Step musicOn = clickOnOption(4, 0);
+    const Step musicOff = clickOnOption(4, 1);
     ChildResult r = runProgram({
         kSettings,
-        button(340, 470),
-        button(530, 450),  // on stays on
+        musicOn,
+        clickOnOkay(),  // on stays on
         kSettings,
-        button(410, 470),
-        button(530, 450),  // off: stop
+        musicOff,
+        clickOnOkay(),  // off: stop
         kSettings,
-        button(410, 470),
+        musicOff,
         key(SDLK_ESCAPE),  // still off
         kSettings,
-        button(340, 470),
+        musicOn,
         quit(),  // on again: start
         kExit,
     });

@@ -15,7 +15,8 @@ class GameWithItsData : public ScreenTest {};
 void drawReferenceCell(SDL_Surface* target, SDL_Surface* background, SDL_Surface* ball, SDL_Surface* marked,
                        Cell c)
 {
-    SDL_Rect cell = {static_cast<Sint16>(cellX(c.column)), static_cast<Sint16>(cellY(c.row)), 42, 42};
+    SDL_Rect cell = {static_cast<Sint16>(cellX(c.column)), static_cast<Sint16>(cellY(c.row)),
+                     support::kCellSize, support::kCellSize};
     SDL_Rect place = cell;
     SDL_BlitSurface(background, &cell, target, &place);
     place = cell;
@@ -66,9 +67,9 @@ TEST_F(GameWithItsData, EverySetShowsItsBallsAndTheHighlight)
         }
         // The balls are kept in a format that blends fast, which rounds the
         // translucent edge pixels a few steps of the display differently.
-        EXPECT_TRUE(nearlySameArea(screen, reference, {78, 65, 630, 420}, 3)) << set;
+        EXPECT_TRUE(nearlySameArea(screen, reference, support::kBoardArea, 3)) << set;
         // A wrong ball or a missing highlight is far off that.
-        EXPECT_FALSE(nearlySameArea(screen, background, {78, 65, 630, 420}, 3)) << set;
+        EXPECT_FALSE(nearlySameArea(screen, background, support::kBoardArea, 3)) << set;
         SDL_FreeSurface(reference);
         for (SDL_Surface* b : balls) SDL_FreeSurface(b);
         SDL_FreeSurface(marked);

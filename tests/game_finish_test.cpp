@@ -67,28 +67,19 @@ TEST_F(FinishScreen, ShowsScoreBonusAndTotalThenWaitsAndHandsOverTheTotal)
                                                         "TTF_OpenFont fonts/FreeSerifBold.ttf 25",
                                                         "TTF_OpenFont fonts/FreeSerifBold.ttf 25",
                                                         "SDL_Flip",
+                                                        "waitForKeyButtonOrClose",
                                                         "SDL_WaitEvent",
                                                         "SDL_WaitEvent",
                                                         "SDL_WaitEvent",
                                                         "SDL_WaitEvent",
                                                         "SDL_WaitEvent"};
         ASSERT_GT(sequence.size(), screenAndWait.size() + 1) << c.reason;
-        EXPECT_EQ(std::vector<std::string>(sequence.begin(), sequence.begin() + 16), screenAndWait)
-            << c.reason;
-        EXPECT_EQ(sequence[16], "IMG_Load pics/HighscorePic.png") << "the high scores follow the wait";
+        const auto afterWait = sequence.begin() + static_cast<long>(screenAndWait.size());
+        EXPECT_EQ(std::vector<std::string>(sequence.begin(), afterWait), screenAndWait) << c.reason;
+        EXPECT_EQ(*afterWait, "IMG_Load pics/HighscorePic.png") << "the high scores follow the wait";
         EXPECT_EQ(sequence.back(), "Mix_HaltChannel 0") << c.reason;
         EXPECT_EQ(countCalls("Mix_HaltChannel"), 1u);
         EXPECT_EQ(Mix_Playing(-1), 0);
-    }
-}
-
-TEST_F(FinishScreen, AnyKeyButtonCloseRequestOrFailedWaitEndsTheWait)
-{
-    for (Step end : {key(SDLK_ESCAPE), key(SDLK_SPACE), button(1, 1, SDL_BUTTON_RIGHT),
-                     button(1, 1, SDL_BUTTON_WHEELDOWN), quit(), waitFailure()}) {
-        script({motion(1, 1), end, key(SDLK_a)});
-        EXPECT_EQ(game->finish("No more connections"), 0);
-        EXPECT_EQ(remaining(), 1u);
     }
 }
 
@@ -111,7 +102,7 @@ TEST_F(FinishScreen, MissingPictureShowsNothingAndTakesNoHighScore)
     int result = 0;
     Output o = capture([&] { result = game->finish("Playfield cleared"); });
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(o.err, "Error: can not load finish-splash picture\n");
+    EXPECT_EQ(o.err, support::kFinishPictureMissing);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(remaining(), 1u) << "no wait";
     EXPECT_EQ(game->totalScore, 40);

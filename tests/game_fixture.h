@@ -4,16 +4,14 @@
 #pragma once
 
 #include "harness.h"
+#include "test_support.h"
 
 #include "common/config.h"
 #include "common/constants.h"
 #include "common/text.h"
 #include "game/game.h"
 
-#include <unistd.h>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,11 +19,11 @@
 namespace gametest {
 
 using harness::Step;
+using support::callsPerEvent;
+using support::cellX;
+using support::cellY;
+using support::Rgb;
 
-// Colours chosen to survive the 16-bit display exactly.
-struct Rgb {
-    Uint8 r, g, b;
-};
 inline constexpr Rgb kBallColours[5] = {{248, 0, 0}, {0, 252, 0}, {0, 0, 248}, {248, 252, 0}, {248, 0, 248}};
 inline constexpr Rgb kMarkedColour = {128, 128, 128};
 inline constexpr Rgb kFinishColour = {40, 40, 40};
@@ -38,75 +36,21 @@ inline Rgb backgroundAt(int x, int y)
             static_cast<Uint8>((x ^ y) & 0xF8)};
 }
 
-inline void savePicture(const std::string& path, int w, int h, Rgb (*paint)(int, int, Rgb), Rgb colour)
-{
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xFF0000, 0x00FF00, 0x0000FF, 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Rgb c = paint(x, y, colour);
-            SDL_Rect px{static_cast<Sint16>(x), static_cast<Sint16>(y), 1, 1};
-            SDL_FillRect(s, &px, SDL_MapRGB(s->format, c.r, c.g, c.b));
-        }
-    SDL_SaveBMP(s, path.c_str());  // SDL_image reads it by its content, whatever the name
-    SDL_FreeSurface(s);
-}
-
-inline Rgb plain(int, int, Rgb c)
-{
-    return c;
-}
-inline Rgb patterned(int x, int y, Rgb)
-{
-    return backgroundAt(x, y);
-}
-
-// A silent PCM WAV file of the given length at the mixer's own rate.
-inline std::string wav(int frames)
-{
-    auto le = [](std::string& s, unsigned v, int bytes) {
-        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    const unsigned data = static_cast<unsigned>(frames) * 4;
-    std::string s = "RIFF";
-    le(s, 36 + data, 4);
-    s += "WAVEfmt ";
-    le(s, 16, 4);
-    le(s, 1, 2);
-    le(s, 2, 2);
-    le(s, 22050, 4);
-    le(s, 22050 * 4, 4);
-    le(s, 4, 2);
-    le(s, 16, 2);
-    s += "data";
-    le(s, data, 4);
-    s.append(data, '\0');
-    return s;
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 // A complete data directory for a game with the set "woody": known-colour
 // pictures, short silent sounds and the real font.
 inline void writeGameData(const std::string& dir, const std::string& realData)
 {
-    namespace fs = std::filesystem;
-    for (const char* sub : {"pics", "balls/woody", "sounds"}) fs::create_directories(dir + "/" + sub);
-    fs::create_directory_symlink(realData + "/fonts", dir + "/fonts");
-    savePicture(dir + "/pics/GamePic.jpg", 800, 600, patterned, {});
-    savePicture(dir + "/balls/marked.png", 42, 42, plain, kMarkedColour);
+    using support::writePicture;
+    support::layDataFolder(dir, {"pics", "balls/woody", "sounds"}, {"fonts"}, realData);
+    writePicture(dir + "/pics/GamePic.jpg", 800, 600, backgroundAt);
+    writePicture(dir + "/balls/marked.png", support::kCellSize, support::kCellSize, kMarkedColour);
     for (int i = 0; i < 5; ++i)
-        savePicture(dir + "/balls/woody/ball" + std::to_string(i + 1) + ".png", 42, 42, plain,
-                    kBallColours[i]);
-    savePicture(dir + "/pics/FinishPic.png", 540, 300, plain, kFinishColour);
+        writePicture(dir + "/balls/woody/ball" + std::to_string(i + 1) + ".png", support::kCellSize,
+                     support::kCellSize, kBallColours[i]);
+    writePicture(dir + "/pics/FinishPic.png", 540, 300, kFinishColour);
     for (const char* name : {"gameover", "kickoff", "nono"})
-        writeBytes(dir + "/sounds/" + name + ".wav", wav(2205));
-    writeBytes(dir + "/sounds/GameMusic.it", wav(22050));
+        harness::writeFile(dir + "/sounds/" + name + ".wav", support::silentWav(2205));
+    harness::writeFile(dir + "/sounds/GameMusic.it", support::silentWav(22050));
 }
 
 struct Cell {
@@ -115,23 +59,15 @@ struct Cell {
     bool operator==(const Cell& o) const { return row == o.row && column == o.column; }
 };
 
-inline int cellX(int column)
-{
-    return 78 + 42 * column;
-}
-inline int cellY(int row)
-{
-    return 65 + 42 * row;
-}
 inline Step pointAt(Cell c)
 {
-    return harness::motion(cellX(c.column) + 21, cellY(c.row) + 21);
+    return support::pointAtCell(c.row, c.column);
 }
 
 // The board a game started at time t deals, computed the way the game does.
 struct Deal {
-    int width = 15;
-    int height = 10;
+    int width = support::kBoardColumns;
+    int height = support::kBoardRows;
     std::vector<int> cells;
 
     int at(Cell c) const { return cells[static_cast<size_t>(c.row * width + c.column)]; }
@@ -167,38 +103,25 @@ struct Deal {
     }
 };
 
-inline Deal dealFor(time_t t, int colours, int width = 15, int height = 10)
+inline Deal dealFor(time_t t, int colours, int width = support::kBoardColumns,
+                    int height = support::kBoardRows)
 {
     Deal d;
     d.width = width;
     d.height = height;
-    std::srand(static_cast<unsigned>(t));
-    for (int i = 0; i < width * height; ++i) d.cells.push_back(std::rand() % colours);
+    d.cells = support::dealtCells(t, colours, width, height);
     return d;
 }
 
 // The first time from a fixed start whose deal satisfies the predicate.
 template <typename Predicate>
-time_t findTime(int colours, Predicate wanted, int width = 15, int height = 10)
+time_t findTime(int colours, Predicate wanted, int width = support::kBoardColumns,
+                int height = support::kBoardRows)
 {
     for (time_t t = 1700000000; t < 1700000000 + 200000; ++t)
         if (wanted(dealFor(t, colours, width, height))) return t;
     ADD_FAILURE() << "no deal found";
     return 0;
-}
-
-// The calls made while each event was handled: entry k holds what followed
-// the k-th SDL_WaitEvent (entry 0 the set-up before the first).
-inline std::vector<std::vector<std::string>> callsPerEvent()
-{
-    std::vector<std::vector<std::string>> parts(1);
-    for (const auto& c : harness::calls()) {
-        if (c == "SDL_WaitEvent")
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    }
-    return parts;
 }
 
 inline size_t countIn(const std::vector<std::string>& calls, const std::string& prefix)
@@ -216,7 +139,8 @@ class GameTest : public harness::ScreenTest {
         if (HasFatalFailure()) return;
         dir = harness::makeTempDir();
         writeGameData(dir, harness::dataDir());
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        support::enterFolder(dir);
+        if (HasFailure()) return;
         harness::capture([&] { config = std::make_unique<Config>(screen); });
         std::snprintf(config->ballScheme, sizeof config->ballScheme, "%s", "woody");
         config->effects = true;
@@ -225,7 +149,8 @@ class GameTest : public harness::ScreenTest {
     }
 
     // Plays a game with the script; the object stays for inspection.
-    std::unique_ptr<Game> play(std::vector<Step> steps, int colours = 3, int width = 15, int height = 10)
+    std::unique_ptr<Game> play(std::vector<Step> steps, int colours = 3, int width = support::kBoardColumns,
+                               int height = support::kBoardRows)
     {
         harness::script(std::move(steps));
         return std::make_unique<Game>(colours, width, height, screen, config.get());

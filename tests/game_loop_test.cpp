@@ -225,13 +225,18 @@ TEST_F(GameLoop, ClicksRemoveScoreAndShowWhatTheRuleSays)
 
 TEST_F(GameLoop, BoardEdgesOfThePointer)
 {
+    using namespace support;
     setTime(42);
-    auto game = play({motion(707, 484), motion(708, 300), motion(400, 485), quit()});
+    // The last pixel of the board, then just right of it and just below it.
+    auto game = play({motion(kBoardRight, kBoardBottom), motion(kBoardRight + 1, 300),
+                      motion(400, kBoardBottom + 1), quit()});
     EXPECT_EQ(game->cursorColumn, 14);
     EXPECT_EQ(game->cursorRow, 9);
     EXPECT_FLOAT_EQ(game->cellY, 420.0f / 42.0f);
     clearCalls();
-    game = play({motion(78, 65), motion(77, 300), motion(300, 64), quit()});
+    // The first pixel, then just left of it and just above it.
+    game = play(
+        {motion(kBoardLeft, kBoardTop), motion(kBoardLeft - 1, 300), motion(300, kBoardTop - 1), quit()});
     EXPECT_EQ(game->cursorColumn, 0);
     EXPECT_EQ(game->cursorRow, 0);
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -91,11 +92,11 @@ TEST_F(GameObject, MissingPicturesEndTheProgramWithTheirMessage)
         bool background;
     };
     const Case cases[] = {
-        {"balls/marked.png", 4, "ERROR: Marked-Ball-Pic not found\n", 0, false},
-        {"balls/woody/ball1.png", 4, "ERROR: Ballpic not found\n", 1, false},
-        {"balls/woody/ball4.png", 4, "ERROR: Ballpic not found\n", 4, false},
-        {"balls/woody/ball5.png", 3, "ERROR: Ballpic not found\n", 5, false},
-        {"pics/GamePic.jpg", 5, "Error: can not load background picture\n", 5, true},
+        {"balls/marked.png", 4, support::kMarkedBallMissing, 0, false},
+        {"balls/woody/ball1.png", 4, support::kBallMissing, 1, false},
+        {"balls/woody/ball4.png", 4, support::kBallMissing, 4, false},
+        {"balls/woody/ball5.png", 3, support::kBallMissing, 5, false},
+        {"pics/GamePic.jpg", 5, support::kBackgroundMissing, 5, true},
     };
     for (const Case& c : cases) {
         clearFailures();
@@ -133,12 +134,12 @@ TEST_F(GameObject, LongestSetNameStillLoadsAndAnOverlongOneCountsAsMissing)
         play({quit()});
     });
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "ERROR: Ballpic not found\n");
+    EXPECT_EQ(r.err, support::kBallMissing);
 }
 
 TEST_F(GameObject, ReleasesItsSoundsAfterHaltingTheChannelsThatPlayThem)
 {
-    writeFile(dir + "/sounds/nono.wav", wav(22050 * 5));  // still playing when the game ends
+    writeFile(dir + "/sounds/nono.wav", support::silentWav(22050 * 5));  // still playing when the game ends
     auto game = play({button(10, 10), quit()});
     std::vector<std::string> played = callsStartingWith("Mix_PlayChannel");
     ASSERT_EQ(played, std::vector<std::string>{"Mix_PlayChannel -1 sounds/nono.wav 0"});
@@ -244,12 +245,12 @@ TEST_F(GameObject, AGameOverSoundStillPlayingWhenTheGameIsReleasedIsLetFinish)
         {false, 2205, "a mixer that does not advance: halted after its length"},
     };
     for (const Case& c : cases) {
-        writeFile(dir + "/sounds/gameover.wav", wav(c.frames));
+        writeFile(dir + "/sounds/gameover.wav", support::silentWav(c.frames));
         FinishedChannels finished;
         PausedMixer paused;
         std::unique_ptr<Game> game;
         Output o = capture([&] { game = play({pointAt({0, 0}), button(0, 0)}, 3, 2, 1); });
-        ASSERT_EQ(o.err, "Error: can not load finish-splash picture\n") << c.what;
+        ASSERT_EQ(o.err, support::kFinishPictureMissing) << c.what;
         EXPECT_EQ(countCalls("Mix_HaltChannel"), 0u) << c.what;
         const std::vector<int> gameover = channelsPlaying(game->gameoverSound);
         const std::vector<int> kickoff = channelsPlaying(game->kickoffSound);

@@ -1,4 +1,5 @@
 #include "highscore_screen_test.h"
+#include "test_support.h"
 
 #include <cstring>
 
@@ -158,7 +159,7 @@ TEST_F(NameEntry, WithoutItsPictureStoresNothingAndDoesNotWait)
     failOn(kPicture);
     script({key(SDLK_a), key(SDLK_RETURN)});
     Output o = capture([&] { EXPECT_EQ(table->enterName(), -1); });
-    EXPECT_EQ(o.err, "Error: can not load highscore-splash picture\n");
+    EXPECT_EQ(o.err, support::kHighscorePictureMissing);
     EXPECT_EQ(o.out, "");
     EXPECT_STREQ(table->entries[10].name, "Krell");
     EXPECT_EQ(table->entries[10].score, 250);

@@ -3,15 +3,13 @@
 #pragma once
 
 #include "harness.h"
+#include "test_support.h"
 
 #include "common/constants.h"
-#include "common/owners.h"
 #include "highscore/highscore.h"
 #include "highscore/table.h"
 
 #include <SDL_ttf.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -30,16 +28,12 @@ class HighscoreScreen : public harness::ScreenTest {
     void SetUp() override
     {
         ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         std::string dir = harness::makeTempDir();
-        ASSERT_EQ(mkdir((dir + "/pics").c_str(), 0700), 0);
-        ASSERT_EQ(symlink((harness::dataDir() + "/fonts").c_str(), (dir + "/fonts").c_str()), 0);
-        SurfacePtr picture(
-            SDL_CreateRGBSurface(SDL_SWSURFACE, kPictureW, kPictureH, 24, 0xff0000, 0xff00, 0xff, 0));
-        ASSERT_TRUE(picture);
-        SDL_FillRect(picture.get(), nullptr, SDL_MapRGB(picture->format, kPictureR, kPictureG, kPictureB));
-        // The loader goes by the contents, not by the name.
-        ASSERT_EQ(SDL_SaveBMP(picture.get(), (dir + "/" + kPicture).c_str()), 0);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        support::layDataFolder(dir, {"pics"}, {"fonts"});
+        ASSERT_TRUE(support::writePicture(dir + "/" + kPicture, kPictureW, kPictureH,
+                                          support::Rgb{kPictureR, kPictureG, kPictureB}));
+        support::enterFolder(dir);
         harness::clearCalls();
     }
 

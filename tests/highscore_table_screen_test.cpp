@@ -1,4 +1,7 @@
 #include "highscore_screen_test.h"
+#include "test_support.h"
+
+#include <algorithm>
 
 using namespace harness;
 using namespace highscore_test;
@@ -52,9 +55,10 @@ TEST_F(TableScreen, ShowsTheTenPlacesOnThePicture)
     }
     EXPECT_EQ(drawn, want);
     EXPECT_EQ(callsStartingWith("IMG_Load"), std::vector<std::string>{"IMG_Load pics/HighscorePic.png"});
-    ASSERT_GE(all.size(), 2u);
-    EXPECT_EQ(all[all.size() - 2], "SDL_Flip") << "the table is shown before the wait";
-    EXPECT_EQ(all.back(), "SDL_WaitEvent");
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
+              (std::vector<std::string>{"SDL_Flip", "waitForKeyButtonOrClose", "SDL_WaitEvent"}))
+        << "the table is shown before the wait";
 
     EXPECT_TRUE(sameColour(screen, 142, 75, kPictureR, kPictureG, kPictureB));
     EXPECT_TRUE(sameColour(screen, 141, 75, 0, 0, 255));
@@ -77,29 +81,20 @@ TEST_F(TableScreen, AnEmptyNameLeavesItsPlaceBlank)
                                              textRect(20, "points", 490, y)}));
 }
 
-TEST_F(TableScreen, EndsOnAKeyAButtonOrACloseRequest)
+TEST_F(TableScreen, EndsOnTheFirstEventThatEndsItsWait)
 {
-    struct Case {
-        const char* what;
-        std::vector<Step> input;
-        size_t left;
-    };
-    const std::vector<Case> cases = {
-        {"a key held from the name entry, already queued", {key(SDLK_a), key(SDLK_a)}, 1},
-        {"releases, motion and the rest go by",
-         {keyUp(SDLK_RETURN), buttonUp(1, 1), motion(300, 300), other(SDL_ACTIVEEVENT), key(SDLK_LSHIFT),
-          key(SDLK_a)},
-         1},
-        {"any mouse button", {motion(5, 5), button(5, 5, SDL_BUTTON_RIGHT), key(SDLK_a)}, 1},
-        {"a close request, taken from the queue", {quit(), quit()}, 1},
-        {"no more input", {waitFailure(), key(SDLK_a)}, 1},
-    };
-    for (const Case& c : cases) {
-        auto table = quietTable();
-        script(c.input);
-        EXPECT_EQ(table->show(), 0) << c.what;
-        EXPECT_EQ(remaining(), c.left) << c.what;
-    }
+    // The key held from the name entry ends it, the one after it stays.
+    auto table = quietTable();
+    script({keyUp(SDLK_RETURN), buttonUp(1, 1), motion(300, 300), other(SDL_ACTIVEEVENT), key(SDLK_a),
+            key(SDLK_a)});
+    EXPECT_EQ(table->show(), 0);
+    EXPECT_EQ(remaining(), 1u);
+    const std::vector<std::string>& all = calls();
+    const auto flip = std::find(all.begin(), all.end(), "SDL_Flip");
+    ASSERT_NE(flip, all.end());
+    EXPECT_EQ(std::vector<std::string>(flip, all.end()),
+              (std::vector<std::string>{"SDL_Flip", "waitForKeyButtonOrClose", "SDL_WaitEvent",
+                                        "SDL_WaitEvent", "SDL_WaitEvent", "SDL_WaitEvent", "SDL_WaitEvent"}));
 }
 
 TEST_F(TableScreen, WithoutItsPictureDrawsNothingAndDoesNotWait)
@@ -109,7 +104,7 @@ TEST_F(TableScreen, WithoutItsPictureDrawsNothingAndDoesNotWait)
     failOn(kPicture);
     script({key(SDLK_a)});
     Output o = capture([&] { EXPECT_EQ(table->show(), -1); });
-    EXPECT_EQ(o.err, "Error: can not load highscore-splash picture\n");
+    EXPECT_EQ(o.err, support::kHighscorePictureMissing);
     EXPECT_EQ(remaining(), 1u);
     EXPECT_EQ(countCalls("SDL_UpdateRects"), 0u);
     EXPECT_EQ(countCalls("SDL_Flip"), 0u);

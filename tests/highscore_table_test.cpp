@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "test_support.h"
 
 #include "highscore/table.h"
 
@@ -48,19 +49,13 @@ using HighscoreTableRules = PlainTest;
 
 TEST_F(HighscoreTableRules, DefaultsDivideTheBasesByTheColours)
 {
-    const std::vector<std::string> names = {"Edvin",  "Brimwald", "Quess",      "Tirra", "Vonni", "Hask",
-                                            "Pellka", "Wenmar",   "LorventBBS", "Krell", "none"};
-    const std::vector<std::pair<int, std::vector<int>>> cases = {
-        {3, {4666, 3000, 2666, 2333, 2000, 1666, 1333, 1000, 666, 333, 100}},
-        {4, {3500, 2250, 2000, 1750, 1500, 1250, 1000, 750, 500, 250, 100}},
-        {5, {2800, 1800, 1600, 1400, 1200, 1000, 800, 600, 400, 200, 100}},
-    };
-    for (const auto& [colours, scores] : cases) {
+    for (int colours : {3, 4, 5}) {
         HighscoreSlots slots{};
         fill(slots, std::vector<Row>(kSlots, Row{"Somebody Longer", -7}));
         fillDefaults(slots, colours);
-        std::vector<Row> want;
-        for (int i = 0; i < kSlots; ++i) want.emplace_back(names[i], scores[i]);
+        // The ten places, then the scratch slot.
+        std::vector<Row> want = support::defaultPlaces(colours);
+        want.emplace_back("none", 100);
         EXPECT_EQ(rowsOf(slots), want) << colours << " colours";
     }
 }

@@ -1,17 +1,12 @@
 #include "harness.h"
+#include "test_support.h"
 
 #include "frontend/menu.h"
 
 using namespace harness;
+using support::kMenuItems;
 
 namespace {
-
-struct Item {
-    const char* text;
-    int y;
-    int result;
-};
-constexpr Item kItems[] = {{"New game", 250, 1}, {"Settings", 310, 2}, {"About", 370, 3}, {"Exit", 430, 0}};
 
 constexpr SDL_Color kRest{200, 0, 33, 0};
 constexpr SDL_Color kPointed{120, 20, 20, 0};
@@ -22,7 +17,7 @@ class MainMenu : public ScreenTest {
     // Pixels of one item's text area in a colour.
     int inItem(int i, SDL_Color c)
     {
-        return countColour(screen, SDL_Rect{300, Sint16(kItems[i].y - 5), 221, 46}, c.r, c.g, c.b);
+        return countColour(screen, SDL_Rect{300, Sint16(kMenuItems[i].y - 5), 221, 46}, c.r, c.g, c.b);
     }
     // The look of every item: 'r' at rest, 'p' pointed at, 'c' clicked.
     std::string looks()
@@ -91,7 +86,7 @@ TEST_F(MainMenu, MotionPaintsTheItemWhoseBoxHoldsThePointer)
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
         // First point at another item, so a motion outside has something to reset.
         int other = c.item == 1 ? 2 : 1;
-        script({motion(400, kItems[other].y + 10), motion(c.x, c.y), quit()});
+        script({motion(400, kMenuItems[other].y + 10), motion(c.x, c.y), quit()});
         EXPECT_EQ(run(), 0);
         std::string want = "rrrr";
         if (c.item >= 0) {
@@ -119,7 +114,7 @@ TEST_F(MainMenu, ClickChoosesTheItemUnderThePointerWithAnyButton)
                 EXPECT_EQ(countCalls("SDL_Delay"), 0u);
                 EXPECT_EQ(countCalls("TTF_OpenFont"), 6u);
             } else {
-                EXPECT_EQ(choice, kItems[c.item].result);
+                EXPECT_EQ(choice, kMenuItems[c.item].choice);
                 EXPECT_EQ(remaining(), 1u);
                 EXPECT_EQ(calls().back(), "SDL_Delay 70");
                 std::string want = "rrrr";
@@ -193,7 +188,7 @@ TEST_F(MainMenu, MissingPictureEndsTheProgram)
     failOn("pics/MenuePic.jpg");
     ChildResult r = runInChild([&] { mainMenu(screen); });
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.err, "Error : could not load title image : Couldn't open pics/MenuePic.jpg\n");
+    EXPECT_EQ(r.err, support::kMenuPictureMissing);
     EXPECT_EQ(r.out, "");
 }
 

@@ -39,7 +39,9 @@ Step waitFailure();
 // Any other event type (window activation and the like).
 Step other(Uint8 type);
 
-// Replaces the script. The pointer position starts at (0, 0).
+// Replaces the script. The script is the event queue: SDL_WaitEvent and
+// SDL_PollEvent take its steps in order. The pointer position starts at
+// (0, 0).
 void script(std::vector<Step> steps);
 void append(std::vector<Step> steps);
 size_t remaining();
@@ -63,7 +65,9 @@ struct ScriptExhausted : std::runtime_error {
 //   "Mix_OpenAudio 22050 32784 2 4096", "Mix_CloseAudio",
 //   "SDL_Init 48", "SDL_SetVideoMode 800 600 16 0", "TTF_Init",
 //   "TTF_OpenFont fonts/FreeSerifBold.ttf 35", "SDL_EnableKeyRepeat 300 100",
-//   "SDL_PumpEvents", "SDL_WaitEvent"
+//   "SDL_PumpEvents", "SDL_WaitEvent", "SDL_PollEvent",
+//   "waitForKeyButtonOrClose" (the screens' shared wait, before the
+//   SDL_WaitEvent calls it makes)
 const std::vector<std::string>& calls();
 void clearCalls();
 // Calls whose text starts with the prefix.

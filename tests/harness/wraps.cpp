@@ -1,7 +1,7 @@
 // Link-time wrappers (-Wl,--wrap=NAME) around the SDL, SDL_image, SDL_mixer
 // and SDL_ttf calls that the screens make. Each records its call, may fail on
-// request, and otherwise calls the real function; SDL_WaitEvent and
-// SDL_GetMouseState are served from the script.
+// request, and otherwise calls the real function; SDL_WaitEvent,
+// SDL_PollEvent and SDL_GetMouseState are served from the script.
 #include "harness_state.h"
 
 #include <SDL_image.h>
@@ -73,6 +73,7 @@ int __real_SDL_Flip(SDL_Surface* screen);
 void __real_SDL_Delay(Uint32 ms);
 int __real_SDL_EnableKeyRepeat(int delay, int interval);
 time_t __real_time(time_t* t);
+void __real__Z23waitForKeyButtonOrClosev(void);
 
 int __wrap_SDL_Init(Uint32 flags)
 {
@@ -273,6 +274,31 @@ int __wrap_SDL_WaitEvent(SDL_Event* event)
     }
     if (event != nullptr) *event = step.event;
     return 1;
+}
+
+// The script stands for the event queue: polling takes its next step, so
+// that a screen that empties the queue is seen to take the steps. A poll
+// never fails; it finds nothing where the script ends or a wait would fail.
+int __wrap_SDL_PollEvent(SDL_Event* event)
+{
+    record("SDL_PollEvent");
+    auto& s = state();
+    if (s.next >= s.steps.size() || s.steps[s.next].waitFails) return 0;
+    if (event == nullptr) return 1;  // only asks whether something is queued
+    const harness::Step& step = s.steps[s.next++];
+    s.pointerX = step.x;
+    s.pointerY = step.y;
+    *event = step.event;
+    return 1;
+}
+
+// The one wait of the about, finish and table screens
+// (waitForKeyButtonOrClose), marked in the log so that a test sees a screen
+// wait through it.
+void __wrap__Z23waitForKeyButtonOrClosev(void)
+{
+    record("waitForKeyButtonOrClose");
+    __real__Z23waitForKeyButtonOrClosev();
 }
 
 Uint8 __wrap_SDL_GetMouseState(int* x, int* y)
