@@ -89,11 +89,14 @@ class LineReader {
 // A file that is a link stays one: the file it points to is replaced, the
 // new file made beside it.
 //
-// Only a place no one else can plant entries in is written to: every
-// directory where the file is looked up or replaced must belong to the player
-// and be writable by no one else, unless its sticky bit is set. A link is
-// followed only when it is the player's own (or the system's). What is there
-// must be a regular file the player may write, or nothing.
+// Only a place no one else can plant entries in is written to. The path is
+// walked one name at a time from "/" (or, when relative, from the current
+// directory); every directory a name is looked up in must belong to the
+// player or the system and be writable by no one else unless its sticky bit
+// is set, and the directory the file is replaced in must be the player's own.
+// A link, on the way or at the file's name, is followed only when it is the
+// player's own (or the system's), 16 at most in all. What is there must be a
+// regular file the player may write, or nothing.
 //
 // False, with the reason in why, on any failure; then the new file is gone
 // and the old one's bytes are untouched. A failure to sync the directory
@@ -103,7 +106,8 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 // Takes the exclusive advisory lock (flock) on "<path>.lock" beside the file,
 // made when missing (mode 0600), and holds it in `lock` until that is closed.
 // Waits a few seconds at most for another holder. Only in a place that
-// replaceFile would write to, and only on a regular file. False, with the
+// replaceFile would write to, reached the same way, and only on a regular
+// file of the player's. False, with the
 // reason in why, when the lock cannot be had.
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why);
 
