@@ -7,7 +7,9 @@
 //
 // The writer's file calls that a case steers or watches are wrapped at link
 // time (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
-// names, so that a case can plant at the very name the save will try.
+// names, so that a case can plant at the very name the save will try; a
+// directory sync or a group change that fails; and the mode the new file has
+// when its permission bits are set.
 #include "harness.h"
 
 #include "common/config.h"
@@ -44,6 +46,9 @@ namespace {
 // case asks otherwise.
 struct FileCalls {
     int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
+    bool failDirectorySync = false;
+    bool failChown = false;
+    std::string modesAtChmod;  // "0600 -> 0640 " for each fchmod: the file's mode then, and the new one
 };
 
 FileCalls& fileCalls()
@@ -61,6 +66,9 @@ const std::string kChosenEnd = ".tmp-abcdefgh";
 extern "C" {
 
 ssize_t __real_getrandom(void* buffer, size_t length, unsigned int flags);
+int __real_fsync(int fd);
+int __real_fchown(int fd, uid_t owner, gid_t group);
+int __real_fchmod(int fd, mode_t mode);
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -70,6 +78,37 @@ ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
     const size_t given = std::min(length, sizeof kChosenBytes);
     std::memcpy(buffer, kChosenBytes, given);
     return static_cast<ssize_t>(given);
+}
+
+int __wrap_fsync(int fd)
+{
+    struct stat st {};
+    if (fileCalls().failDirectorySync && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_fchown(int fd, uid_t owner, gid_t group)
+{
+    if (fileCalls().failChown) {
+        errno = EPERM;
+        return -1;
+    }
+    return __real_fchown(fd, owner, group);
+}
+
+int __wrap_fchmod(int fd, mode_t mode)
+{
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04o -> %04o ", static_cast<unsigned>(st.st_mode & 07777),
+                      static_cast<unsigned>(mode));
+        fileCalls().modesAtChmod += text;
+    }
+    return __real_fchmod(fd, mode);
 }
 
 }  // extern "C"
@@ -618,6 +657,141 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
         EXPECT_NE(readFile(savedIn + "/.corrivanerc").find("NrOfBalls = 5"), std::string::npos);
         EXPECT_NE(readFile(savedIn + "/.corrivane/highscore.4").find("planted;5000;"), std::string::npos);
         EXPECT_TRUE(fileExists(savedIn + "/.corrivane/highscore.4.lock"));
+    }
+}
+
+// The new copy of a file is made open to the player alone, and only then
+// given the old file's bits: no one the old file was closed to may open it
+// meanwhile, whatever the umask. A new file gets 0666 less the umask.
+TEST_F(FileSafety, ANewCopyIsNeverMoreOpenThanTheFileItReplaces)
+{
+    struct Case {
+        const char* what;
+        int mode;  // the table's, or -1 for no table
+        mode_t mask;
+        const char* modesAtChmod;  // the new file's mode when its bits were set, and those bits
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a 0600 table, with the umask 0", 0600, 0, "0600 -> 0600 ", 0600},
+        {"a 0640 table", 0640, 022, "0600 -> 0640 ", 0640},
+        {"a 0666 table, with the umask 077", 0666, 077, "0600 -> 0666 ", 0666},
+        {"no table yet", -1, 022, "", 0644},
+        {"no table yet, with the umask 0", -1, 0, "", 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(table().c_str());
+        if (c.mode >= 0) makeFile(table(), oldTable(), static_cast<mode_t>(c.mode));
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            umask(c.mask);
+            HighscoreSlots slots;
+            fillDefaults(slots, 4);
+            if (writeTable(table().c_str(), slots) != 0) std::_Exit(1);
+            std::printf("%s", fileCalls().modesAtChmod.c_str());
+        });
+        ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.modesAtChmod);
+        struct stat st {};
+        ASSERT_EQ(stat(table().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
+// A save whose new file has taken the old one's place is made, even when the
+// directory cannot be synced after: that is said, and the save is not
+// reported as failed.
+TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
+{
+    makeFile(settings(), "NrOfBalls = 3\n", 0644);
+    makeFile(table(), oldTable(), 0644);
+    struct Case {
+        Saving saving;
+        std::string file;
+        std::string dir;
+        const char* saved;  // what the file holds after
+    };
+    const Case cases[] = {
+        {Saving::kSettings, settings(), home, "NrOfBalls = 5"},
+        {Saving::kTable, table(), dir, "planted;5000;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            bool ok = false;
+            fileCalls().failDirectorySync = true;
+            if (c.saving == Saving::kSettings) {
+                Config config(nullptr);
+                config.nrOfBalls = 5;
+                ok = config.save() == 0;
+            } else {
+                HighscoreSlots slots;
+                fillDefaults(slots, 4);
+                prepareTable(table().c_str(), slots);
+                setName(slots[kPlaces], "planted");
+                slots[kPlaces].score = 5000;
+                ok = saveNewEntry(table().c_str(), 4, 5000, slots);
+            }
+            std::exit(ok ? 0 : 1);
+        });
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "Saved " + c.file + ", but the directory " + c.dir +
+                      " could not be synced, so the save may not survive a crash: Input/output error\n");
+        EXPECT_NE(readFile(c.file).find(c.saved), std::string::npos);
+        for (const auto& entry : entriesOf(c.dir)) {
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos)
+                << "the new file is in place: " << entry.first;
+        }
+    }
+}
+
+// In a directory that gives new files its own group (setgid), the new copy
+// of a table gets the old one's group back; where it cannot, the old group's
+// permission bits are not given to the directory's group.
+TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory and the table groups of its choice";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool chownFails;
+        gid_t group;  // the table's group after the save
+        mode_t after;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"the old group given back", 0640, false, 0, 0640, ""},
+        {"a group that cannot be given back", 0640, true, kNobody, 0600,
+         "Saved " + table() +
+             " without the permissions of its group: cannot give it group 0 again: Operation not "
+             "permitted\n"},
+        {"a group that cannot be given back, and had no permissions", 0604, true, kNobody, 0604, ""},
+    };
+    ASSERT_EQ(chown(dir.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 02700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFile(table(), oldTable(), c.mode);
+        ASSERT_EQ(chown(table().c_str(), 0, 0), 0);
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            fileCalls().failChown = c.chownFails;
+            HighscoreSlots slots;
+            fillDefaults(slots, 4);
+            std::exit(writeTable(table().c_str(), slots) == 0 ? 0 : 1);
+        });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        struct stat st {};
+        ASSERT_EQ(stat(table().c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_NE(readFile(table()).find("Edvin;"), std::string::npos) << "the new table is in place";
     }
 }
 

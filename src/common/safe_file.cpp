@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <iostream>
 #include <vector>
 
 namespace corrivane {
@@ -419,18 +420,23 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
         shownDir = nextShown;
         subject = "the file it links to, " + joined(shownDir, base) + ",";
     }
+    const std::string file = joined(shownDir, base);
     // A file the player may not write is not replaced behind its back.
     if (exists && faccessat(place.get(), base.c_str(), W_OK, AT_EACCESS) != 0) {
         why = subject + " may not be written: " + errnoText(errno);
         return false;
     }
 
+    // The new copy of a file that is there is made open to the player alone,
+    // and is given the old one's group and bits before any byte is in it, so
+    // no one it was closed to can open it meanwhile.
+    const mode_t made = exists ? 0600 : 0666;
     FileDescriptor out;
     std::string name;
     for (int attempt = 0; attempt < kNameAttempts && !out; ++attempt) {
         name = base + ".tmp-" + uniqueSuffix(attempt);
         out = FileDescriptor(
-            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
         if (!out && errno != EEXIST) {
             why = "cannot make a new file in " + shownDir + ": " + errnoText(errno);
             return false;
@@ -442,13 +448,24 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
     }
     NewFile newFile(place.get(), name);
 
+    std::string note;  // said once the new file is in place
     if (exists) {
-        // The group where the player may give it, then the permission bits,
-        // before any byte is in the file.
-        if (st.st_gid != getegid() && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-            // The new file keeps the player's group.
+        mode_t bits = st.st_mode & 0777;
+        struct stat now {};
+        if (fstat(out.get(), &now) != 0) {
+            why = "cannot look at the new file: " + errnoText(errno);
+            return false;
         }
-        if (fchmod(out.get(), st.st_mode & 0777) != 0) {
+        // The new file takes its group from the player or, in a setgid
+        // directory, from the directory. When the old group cannot be given
+        // back, the old group's permissions are not given to another group.
+        if (now.st_gid != st.st_gid && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0 &&
+            (bits & 070) != 0) {
+            note = "Saved " + file + " without the permissions of its group: cannot give it group " +
+                   std::to_string(st.st_gid) + " again: " + errnoText(errno);
+            bits &= static_cast<mode_t>(~070);
+        }
+        if (fchmod(out.get(), bits) != 0) {
             why = "cannot keep the file's permissions: " + errnoText(errno);
             return false;
         }
@@ -463,12 +480,15 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
         return false;
     }
     newFile.inPlace();
-    // Some file systems cannot sync a directory (EINVAL); on those the rename
-    // is as lasting as it gets.
+    if (!note.empty()) std::cerr << note << std::endl;
+    // The save is made: a directory that cannot be synced only makes it less
+    // lasting, which is said. Some file systems cannot sync a directory at
+    // all (EINVAL); on those the rename is as lasting as it gets.
     if (fsync(place.get()) != 0 && errno != EINVAL) {
-        why = "the new file is in place, but " + shownDir +
-              " could not be synced, so it may not survive a crash: " + errnoText(errno);
-        return false;
+        const int error = errno;
+        std::cerr << "Saved " << file << ", but the directory " << shownDir
+                  << " could not be synced, so the save may not survive a crash: " << errnoText(error)
+                  << std::endl;
     }
     return true;
 }

@@ -83,11 +83,13 @@ class LineReader {
 //
 // The bytes go to a new file with a unique name beside the file, created
 // exclusively (never following, opening or reusing an entry), written whole,
-// synced, and renamed over the file; the directory is synced after. The
-// replaced file's permission bits (and group, where the player may set it)
-// are kept; a new file gets mode 0666 less the umask, as fopen gives it.
-// A file that is a link stays one: the file it points to is replaced, the
-// new file made beside it.
+// synced, and renamed over the file; the directory is synced after. The new
+// copy of a file that is there is made 0600 and given the replaced file's
+// group (where the player may give it) and permission bits before anything
+// is written to it; a group that cannot be given back does not take the old
+// group's bits, which is said on stderr. A new file gets mode 0666 less the
+// umask, as fopen gives it. A file that is a link stays one: the file it
+// points to is replaced, the new file made beside it.
 //
 // Only a place no one else can plant entries in is written to. The path is
 // walked one name at a time from "/" (or, when relative, from the current
@@ -99,8 +101,9 @@ class LineReader {
 // regular file the player may write, or nothing.
 //
 // False, with the reason in why, on any failure; then the new file is gone
-// and the old one's bytes are untouched. A failure to sync the directory
-// after the rename is reported too, as the new bytes may not survive a crash.
+// and the old one's bytes are untouched. Once the new file has taken the old
+// one's place the save is made: a directory that cannot be synced after the
+// rename is only said on stderr, as the new bytes may not survive a crash.
 bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 
 // Takes the exclusive advisory lock (flock) on "<path>.lock" beside the file,
