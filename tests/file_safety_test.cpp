@@ -4,6 +4,12 @@
 // else's entry, a file that may not be saved keeps its bytes, and one that
 // may keeps its link and its mode. Two games saving at once lose no score,
 // and a settings save killed at any moment leaves a whole file.
+//
+// The writer's file calls that a case steers or watches are wrapped at link
+// time (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
+// names, so that a case can plant at the very name the save will try; a
+// directory sync or a group change that fails; and the mode the new file has
+// when its permission bits are set.
 #include "harness.h"
 #include "test_support.h"
 
@@ -16,10 +22,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -34,16 +42,93 @@ using support::kTableHeader;
 
 namespace {
 
+// What the wrapped file calls do: all pass through to the real ones unless a
+// case asks otherwise.
+struct FileCalls {
+    int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
+    bool failDirectorySync = false;
+    bool failChown = false;
+    std::string modesAtChmod;  // "0600 -> 0640 " for each fchmod: the file's mode then, and the new one
+};
+
+FileCalls& fileCalls()
+{
+    static FileCalls calls;
+    return calls;
+}
+
+// The random bytes of a chosen temporary name, and the name's end they make.
+constexpr unsigned char kChosenBytes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+const std::string kChosenEnd = ".tmp-abcdefgh";
+
+}  // namespace
+
+extern "C" {
+
+ssize_t __real_getrandom(void* buffer, size_t length, unsigned int flags);
+int __real_fsync(int fd);
+int __real_fchown(int fd, uid_t owner, gid_t group);
+int __real_fchmod(int fd, mode_t mode);
+
+ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
+{
+    FileCalls& calls = fileCalls();
+    if (calls.chosenNames == 0) return __real_getrandom(buffer, length, flags);
+    if (calls.chosenNames > 0) --calls.chosenNames;
+    const size_t given = std::min(length, sizeof kChosenBytes);
+    std::memcpy(buffer, kChosenBytes, given);
+    return static_cast<ssize_t>(given);
+}
+
+int __wrap_fsync(int fd)
+{
+    struct stat st {};
+    if (fileCalls().failDirectorySync && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_fsync(fd);
+}
+
+int __wrap_fchown(int fd, uid_t owner, gid_t group)
+{
+    if (fileCalls().failChown) {
+        errno = EPERM;
+        return -1;
+    }
+    return __real_fchown(fd, owner, group);
+}
+
+int __wrap_fchmod(int fd, mode_t mode)
+{
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04o -> %04o ", static_cast<unsigned>(st.st_mode & 07777),
+                      static_cast<unsigned>(mode));
+        fileCalls().modesAtChmod += text;
+    }
+    return __real_fchmod(fd, mode);
+}
+
+}  // extern "C"
+
+namespace {
+
 constexpr int kLimitSeconds = 10;  // a hang fails the case instead of blocking
 const std::string kVictimBytes = "the player's own file, not the game's\n";
 constexpr uid_t kNobody = 65534;
 
 // Every entry of a directory by name: its kind, permission bits and
-// contents (a link's target, a file's bytes).
+// contents (a link's target, a file's bytes); a directory that cannot be
+// listed, as by a loop of links, by why under the empty name.
 std::map<std::string, std::string> entriesOf(const std::string& dir)
 {
     std::map<std::string, std::string> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::error_code error;
+    std::filesystem::directory_iterator listing(dir, error);
+    if (error) entries[""] = error.message();
+    for (const auto& entry : listing) {
         const std::string path = entry.path().string();
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) continue;
@@ -78,15 +163,34 @@ class FileSafety : public PlainTest {
     void SetUp() override
     {
         PlainTest::SetUp();
+        fileCalls() = FileCalls{};
+        settingsHome = home;
         dir = home + "/.corrivane";
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
         elsewhere = makeTempDir();
         victim = makeTempDir() + "/victim";
-        writeFile(victim, kVictimBytes);
+        victimBytes = kVictimBytes;
+        writeFile(victim, victimBytes);
     }
 
-    std::string settings() const { return home + "/.corrivanerc"; }
+    std::string settings() const { return settingsHome + "/.corrivanerc"; }
     std::string table() const { return dir + "/highscore.4"; }
+
+    // The name of the new file that the next save of the file makes first;
+    // the next `times` names tried are that one (-1: every name).
+    static std::string nextTemporary(const std::string& file, int times = 1)
+    {
+        fileCalls().chosenNames = times;
+        return file + kChosenEnd;
+    }
+
+    // The victim becomes a well-formed table, which a high-score save would
+    // take in and write over when it got to it.
+    void victimIsATable()
+    {
+        victimBytes = oldTable();
+        writeFile(victim, victimBytes);
+    }
 
     // A table of ten records of the given names and scores.
     static std::string tableOf(const std::vector<std::pair<std::string, int>>& rows)
@@ -103,9 +207,11 @@ class FileSafety : public PlainTest {
         return tableOf(rows);
     }
 
-    std::string dir;        // the high-score directory
-    std::string elsewhere;  // a private directory of the player's, for files kept behind a link
-    std::string victim;     // a file of the player's that a planted link points at
+    std::string settingsHome;  // HOME for the settings file
+    std::string dir;           // the high-score directory
+    std::string elsewhere;     // a private directory of the player's, for files kept behind a link
+    std::string victim;        // a file of the player's that a planted link points at
+    std::string victimBytes;   // and what it holds
 };
 
 enum class Saving { kSettings, kTable };
@@ -128,7 +234,7 @@ class PlantedEntries : public FileSafety {
         SCOPED_TRACE(c.what);
         c.plant(*this);
         const std::string file = c.saving == Saving::kSettings ? settings() : table();
-        const std::string place = c.saving == Saving::kSettings ? home : dir;
+        const std::string place = c.saving == Saving::kSettings ? settingsHome : dir;
         auto placeBefore = entriesOf(place);
         auto elsewhereBefore = entriesOf(elsewhere);
         struct stat before {};
@@ -137,6 +243,7 @@ class PlantedEntries : public FileSafety {
 
         ChildResult r = runInChild([&] {
             alarm(kLimitSeconds);
+            setenv("HOME", settingsHome.c_str(), 1);
             bool ok = false;
             if (c.saving == Saving::kSettings) {
                 Config config(nullptr);
@@ -154,7 +261,7 @@ class PlantedEntries : public FileSafety {
         });
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
-        EXPECT_EQ(readFile(victim), kVictimBytes) << "the victim was written";
+        EXPECT_EQ(readFile(victim), victimBytes) << "the victim was written";
 
         auto placeAfter = entriesOf(place);
         auto elsewhereAfter = entriesOf(elsewhere);
@@ -202,6 +309,25 @@ void makeFile(const std::string& path, const std::string& bytes, mode_t mode)
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
 }
 
+void makeDir(const std::string& path, mode_t mode)
+{
+    ASSERT_EQ(mkdir(path.c_str(), mode), 0);
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);  // whatever the umask
+}
+
+// Gives the entry itself, a link not followed, to someone else.
+void giveAway(const std::string& path)
+{
+    ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
+}
+
+// The high-score directory becomes the player's own link to the target.
+void dirIsALinkTo(FileSafety& f, const std::string& target)
+{
+    ASSERT_EQ(rmdir(f.dir.c_str()), 0);
+    makeLink(target, f.dir);
+}
+
 TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
 {
     const std::string oldSettings = "# kept\nNrOfBalls = 3\n";
@@ -209,10 +335,10 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         kTableHeader + std::string(200, 'x') + "\n" + oldTable().substr(kTableHeader.size());
     const Planted cases[] = {
         // The settings file, in the home directory.
-        {"a link to a victim at the settings file's former temporary name", Saving::kSettings,
-         [](FileSafety& f) { makeLink(f.victim, f.settings() + ".new"); }, true, ""},
-        {"a stale read-only file at the former temporary name", Saving::kSettings,
-         [](FileSafety& f) { makeFile(f.settings() + ".new", "stale", 0444); }, true, ""},
+        {"a link to a victim at the settings file's next temporary name", Saving::kSettings,
+         [](FileSafety& f) { makeLink(f.victim, FileSafety::nextTemporary(f.settings())); }, true, ""},
+        {"a stale read-only file at the settings file's next temporary name", Saving::kSettings,
+         [](FileSafety& f) { makeFile(FileSafety::nextTemporary(f.settings()), "stale", 0444); }, true, ""},
         {"a FIFO as the settings file", Saving::kSettings, [](FileSafety& f) { makeFifo(f.settings()); },
          false, "is a FIFO"},
         {"a directory as the settings file", Saving::kSettings,
@@ -232,14 +358,39 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, ""},
         // The high-score table, in its directory.
-        {"a link to a victim at the table's former temporary name, before the first save", Saving::kTable,
-         [](FileSafety& f) { makeLink(f.victim, f.table() + ".new"); }, true, ""},
-        {"a FIFO at the table's former temporary name", Saving::kTable,
+        {"a link to a victim at the table's next temporary name, before the first save", Saving::kTable,
+         [](FileSafety& f) { makeLink(f.victim, FileSafety::nextTemporary(f.table())); }, true, ""},
+        {"a link to a victim at the table's next temporary name", Saving::kTable,
          [](FileSafety& f) {
-             makeFile(f.table(), oldTable(), 0644);
-             makeFifo(f.table() + ".new");
+             f.victimIsATable();
+             makeFile(f.table(), oldTable(), 0600);
+             makeLink(f.victim, FileSafety::nextTemporary(f.table()));
          },
          true, ""},
+        {"a FIFO at the table's next temporary name", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             makeFifo(FileSafety::nextTemporary(f.table()));
+         },
+         true, ""},
+        {"a directory at the table's next temporary name", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             makeDir(FileSafety::nextTemporary(f.table()), 0700);
+         },
+         true, ""},
+        {"a file at every temporary name the save tries", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             makeFile(FileSafety::nextTemporary(f.table(), -1), "taken", 0600);
+         },
+         false, "no free name for a new file in "},
+        {"a link at the lock file's name, to a file not yet there", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             makeLink(f.elsewhere + "/made-through-the-lock", f.table() + ".lock");
+         },
+         false, "cannot open the lock file"},
         {"a FIFO as the table", Saving::kTable, [](FileSafety& f) { makeFifo(f.table()); }, false,
          "is a FIFO"},
         {"a FIFO as the lock file", Saving::kTable,
@@ -268,6 +419,37 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(chmod(f.dir.c_str(), 01777), 0);
          },
          true, ""},
+        // The player's high-score directory kept in a shared directory, behind
+        // a link: someone else who may write there swaps it for a link to a
+        // private directory of the player's, which must not be written.
+        {"a high-score directory in a shared directory others may write, swapped for a link", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string shared = makeTempDir();
+             makeDir(shared + "/scores", 0700);
+             ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+             dirIsALinkTo(f, shared + "/scores");
+             ASSERT_EQ(rename((shared + "/scores").c_str(), (shared + "/old").c_str()), 0);
+             makeLink(f.elsewhere, shared + "/scores");
+             f.victim = f.elsewhere + "/highscore.4";
+             f.victimIsATable();
+         },
+         false, "may be written by others"},
+        {"a high-score directory in a shared directory with the sticky bit, behind a link", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string shared = makeTempDir();
+             makeDir(shared + "/scores", 0700);
+             makeFile(shared + "/scores/highscore.4", oldTable(), 0644);
+             ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+             dirIsALinkTo(f, shared + "/scores");
+         },
+         true, ""},
+        {"a loop of links as the high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             ASSERT_EQ(rmdir(f.dir.c_str()), 0);
+             makeLink(f.home + "/around", f.dir);
+             makeLink(".corrivane/", f.home + "/around");
+         },
+         false, "too many links lead to"},
         {"a table kept in a private directory behind a link", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.elsewhere + "/scores", oldTable(), 0640);
@@ -302,6 +484,85 @@ TEST_F(PlantedEntries, AHighScoreDirectoryOfSomeoneElseIsNotWrittenTo)
            false, "belongs to someone else"});
 }
 
+// Someone else's links and directories on the way to the file, at its name,
+// on the way to its directory or in a link's target, are not followed or
+// looked in: each victim is a well-formed table, which the save would take in
+// and write over if it got to it.
+TEST_F(PlantedEntries, LinksAndDirectoriesOfSomeoneElseOnTheWayAreNotFollowed)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link or a directory to someone else";
+    const Planted cases[] = {
+        {"a link of someone else's as the table, to a victim", Saving::kTable,
+         [](FileSafety& f) {
+             f.victimIsATable();
+             makeLink(f.victim, f.table());
+             giveAway(f.table());
+         },
+         false, "is a link that belongs to someone else"},
+        {"a link of someone else's as the high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             f.victim = f.elsewhere + "/highscore.4";
+             f.victimIsATable();
+             dirIsALinkTo(f, f.elsewhere);
+             giveAway(f.dir);
+         },
+         false, "is a link that belongs to someone else"},
+        {"a link of someone else's on the way to the high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             makeDir(f.elsewhere + "/.corrivane", 0700);
+             f.victim = f.elsewhere + "/.corrivane/highscore.4";
+             f.victimIsATable();
+             makeLink(f.elsewhere, f.home + "/via");
+             giveAway(f.home + "/via");
+             f.dir = f.home + "/via/.corrivane";
+         },
+         false, "is a link that belongs to someone else"},
+        {"a link of someone else's in a chain of links from the table", Saving::kTable,
+         [](FileSafety& f) {
+             f.victimIsATable();
+             makeLink(f.victim, f.elsewhere + "/next");
+             giveAway(f.elsewhere + "/next");
+             makeLink(f.elsewhere + "/next", f.table());
+         },
+         false, "is a link that belongs to someone else"},
+        // The table is the player's link to a file in someone else's
+        // directory, who swaps that directory for a link into the player's
+        // home.
+        {"a directory in a link's target swapped for a link of someone else's", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string shared = makeTempDir();
+             makeDir(f.home + "/private", 0700);
+             f.victim = f.home + "/private/highscore.4";
+             f.victimIsATable();
+             makeLink(shared + "/alice/private/highscore.4", f.table());
+             makeLink(f.home, shared + "/alice");
+             giveAway(shared + "/alice");
+         },
+         false, "is a link that belongs to someone else"},
+        {"a HOME ending in a slash, at a link of someone else's", Saving::kSettings,
+         [](FileSafety& f) {
+             makeLink(f.elsewhere, f.home + "/via");
+             giveAway(f.home + "/via");
+             f.settingsHome = f.home + "/via/";
+         },
+         false, "is a link that belongs to someone else"},
+        {"a directory of someone else's on the way to the high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             makeDir(f.home + "/theirs", 0755);
+             makeDir(f.home + "/theirs/.corrivane", 0700);
+             f.dir = f.home + "/theirs/.corrivane";
+             makeFile(f.table(), oldTable(), 0644);
+             ASSERT_EQ(chown((f.home + "/theirs").c_str(), kNobody, kNobody), 0);
+         },
+         false, "belongs to someone else"},
+    };
+    for (const Planted& c : cases) {
+        check(c);
+        TearDown();
+        SetUp();
+    }
+}
+
 // A table is read without blocking and, from a directory the player cannot
 // search, is not taken for a missing one.
 TEST_F(FileSafety, ATableThatCannotBeLookedAtIsNotTakenForAMissingOne)
@@ -323,6 +584,209 @@ TEST_F(FileSafety, ATableThatCannotBeLookedAtIsNotTakenForAMissingOne)
     EXPECT_EQ(r.out, "") << "no \"No highscorefile found\", and no new file";
     EXPECT_EQ(r.err, "Cannot read " + table() + ": Permission denied; it is not saved over\n");
     ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
+}
+
+// The settings and a high score are saved wherever HOME names the player's
+// home, however it is written, and without HOME in the current directory.
+TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& top)> home;  // HOME in the directory `top`
+        const char* where;                                        // the home, from `top`
+    };
+    const Case cases[] = {
+        {"no HOME: the current directory", nullptr, "."},
+        {"a relative HOME", [](const std::string&) { return std::string("home"); }, "home"},
+        {"a HOME with \".\" and \"..\" steps",
+         [](const std::string& top) { return top + "/./home/../home/."; }, "home"},
+        {"a relative HOME with a \"..\" step", [](const std::string&) { return std::string("home/../home"); },
+         "home"},
+        {"a HOME ending in a slash", [](const std::string& top) { return top + "/home/"; }, "home"},
+        {"a HOME with doubled slashes", [](const std::string& top) { return top + "//home//"; }, "home"},
+        {"a HOME behind the player's own link, ending in a slash",
+         [](const std::string& top) {
+             makeLink(top + "/home", top + "/link");
+             return top + "/link/";
+         },
+         "home"},
+        {"a home in a directory others may write, with the sticky bit",
+         [](const std::string& top) {
+             makeDir(top + "/shared", 01777);
+             makeDir(top + "/shared/home", 0755);
+             return top + "/shared/home";
+         },
+         "shared/home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = makeTempDir();
+        makeDir(top + "/home", 0755);
+        const std::string homeValue = c.home ? c.home(top) : std::string();
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            if (chdir(top.c_str()) != 0) std::_Exit(97);
+            if (c.home)
+                setenv("HOME", homeValue.c_str(), 1);
+            else
+                unsetenv("HOME");
+            Config config(nullptr);
+            config.nrOfBalls = 5;
+            char dirName[256];
+            char fileName[255];
+            highscorePaths(dirName, fileName, 4);
+            makeHighscoreDirectory(dirName);
+            HighscoreSlots slots;
+            fillDefaults(slots, 4);
+            prepareTable(fileName, slots);
+            setName(slots[kPlaces], "planted");
+            slots[kPlaces].score = 5000;
+            const bool saved = saveNewEntry(fileName, 4, 5000, slots);
+            std::exit(config.save() == 0 && saved ? 0 : 1);
+        });
+        ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string savedIn = top + "/" + c.where;
+        EXPECT_NE(readFile(savedIn + "/.corrivanerc").find("NrOfBalls = 5"), std::string::npos);
+        EXPECT_NE(readFile(savedIn + "/.corrivane/highscore.4").find("planted;5000;"), std::string::npos);
+        EXPECT_TRUE(fileExists(savedIn + "/.corrivane/highscore.4.lock"));
+    }
+}
+
+// The new copy of a file is made open to the player alone, and only then
+// given the old file's bits: no one the old file was closed to may open it
+// meanwhile, whatever the umask. A new file gets 0666 less the umask.
+TEST_F(FileSafety, ANewCopyIsNeverMoreOpenThanTheFileItReplaces)
+{
+    struct Case {
+        const char* what;
+        int mode;  // the table's, or -1 for no table
+        mode_t mask;
+        const char* modesAtChmod;  // the new file's mode when its bits were set, and those bits
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"a 0600 table, with the umask 0", 0600, 0, "0600 -> 0600 ", 0600},
+        {"a 0640 table", 0640, 022, "0600 -> 0640 ", 0640},
+        {"a 0666 table, with the umask 077", 0666, 077, "0600 -> 0666 ", 0666},
+        {"no table yet", -1, 022, "", 0644},
+        {"no table yet, with the umask 0", -1, 0, "", 0666},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(table().c_str());
+        if (c.mode >= 0) makeFile(table(), oldTable(), static_cast<mode_t>(c.mode));
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            umask(c.mask);
+            HighscoreSlots slots;
+            fillDefaults(slots, 4);
+            if (writeTable(table().c_str(), slots) != 0) std::_Exit(1);
+            std::printf("%s", fileCalls().modesAtChmod.c_str());
+        });
+        ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.modesAtChmod);
+        struct stat st {};
+        ASSERT_EQ(stat(table().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+    }
+}
+
+// A save whose new file has taken the old one's place is made, even when the
+// directory cannot be synced after: that is said, and the save is not
+// reported as failed.
+TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
+{
+    makeFile(settings(), "NrOfBalls = 3\n", 0644);
+    makeFile(table(), oldTable(), 0644);
+    struct Case {
+        Saving saving;
+        std::string file;
+        std::string dir;
+        const char* saved;  // what the file holds after
+    };
+    const Case cases[] = {
+        {Saving::kSettings, settings(), home, "NrOfBalls = 5"},
+        {Saving::kTable, table(), dir, "planted;5000;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            bool ok = false;
+            fileCalls().failDirectorySync = true;
+            if (c.saving == Saving::kSettings) {
+                Config config(nullptr);
+                config.nrOfBalls = 5;
+                ok = config.save() == 0;
+            } else {
+                HighscoreSlots slots;
+                fillDefaults(slots, 4);
+                prepareTable(table().c_str(), slots);
+                setName(slots[kPlaces], "planted");
+                slots[kPlaces].score = 5000;
+                ok = saveNewEntry(table().c_str(), 4, 5000, slots);
+            }
+            std::exit(ok ? 0 : 1);
+        });
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err,
+                  "Saved " + c.file + ", but the directory " + c.dir +
+                      " could not be synced, so the save may not survive a crash: Input/output error\n");
+        EXPECT_NE(readFile(c.file).find(c.saved), std::string::npos);
+        for (const auto& entry : entriesOf(c.dir)) {
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos)
+                << "the new file is in place: " << entry.first;
+        }
+    }
+}
+
+// In a directory that gives new files its own group (setgid), the new copy
+// of a table gets the old one's group back; where it cannot, the old group's
+// permission bits are not given to the directory's group.
+TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory and the table groups of its choice";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool chownFails;
+        gid_t group;  // the table's group after the save
+        mode_t after;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"the old group given back", 0640, false, 0, 0640, ""},
+        {"a group that cannot be given back", 0640, true, kNobody, 0600,
+         "Saved " + table() +
+             " without the permissions of its group: cannot give it group 0 again: Operation not "
+             "permitted\n"},
+        {"a group that cannot be given back, and had no permissions", 0604, true, kNobody, 0604, ""},
+    };
+    ASSERT_EQ(chown(dir.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 02700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeFile(table(), oldTable(), c.mode);
+        ASSERT_EQ(chown(table().c_str(), 0, 0), 0);
+        ChildResult r = runInChild([&] {
+            alarm(kLimitSeconds);
+            fileCalls().failChown = c.chownFails;
+            HighscoreSlots slots;
+            fillDefaults(slots, 4);
+            std::exit(writeTable(table().c_str(), slots) == 0 ? 0 : 1);
+        });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        struct stat st {};
+        ASSERT_EQ(stat(table().c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        EXPECT_NE(readFile(table()).find("Edvin;"), std::string::npos) << "the new table is in place";
+    }
 }
 
 // The save after the name entry, against a table another game changed since

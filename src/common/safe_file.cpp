@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <iostream>
+#include <vector>
 
 namespace corrivane {
 
 namespace {
 
-constexpr int kMaxLinks = 16;       // links followed from the file's name to the file
+constexpr int kMaxLinks = 16;       // links followed on the way to one file, directories' included
 constexpr int kNameAttempts = 100;  // unique names tried for the new file
 constexpr int kLockPollMs = 5;
 constexpr int kLockWaitMs = 5000;  // another game holds the lock only while it saves
@@ -73,30 +76,56 @@ bool ownedByThePlayerOrTheSystem(const struct stat& st)
     return st.st_uid == geteuid() || st.st_uid == 0;
 }
 
-// Reads where the link at the name (relative to the directory `at`) points,
-// when the link belongs to the player or the system: no one else's link is
-// followed. The link is opened itself, so the owner checked is the owner of
-// the text read.
-bool readOwnLink(int at, const std::string& name, const std::string& shown, std::string& target,
-                 std::string& why)
+bool isAbsolute(const std::string& path)
 {
-    FileDescriptor link(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    struct stat st {};
-    if (!link || fstat(link.get(), &st) != 0) {
-        why = "cannot look at " + shown + ": " + errnoText(errno);
+    return !path.empty() && path[0] == '/';
+}
+
+// The names of a path between its slashes, without the empty ones (of
+// doubled or trailing slashes) and without ".", which stays where it is.
+std::vector<std::string> stepsOf(const std::string& path)
+{
+    std::vector<std::string> steps;
+    for (size_t start = 0; start <= path.size();) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        std::string name = path.substr(start, slash - start);
+        if (!name.empty() && name != ".") steps.push_back(std::move(name));
+        start = slash + 1;
+    }
+    return steps;
+}
+
+// The entry at the name in the directory, opened as itself (O_PATH: nothing
+// is read, so nothing blocks) and looked at. A directory is opened as one,
+// so that an automounted one is mounted; anything else, a link included, is
+// opened without being followed.
+bool openEntry(int at, const std::string& name, FileDescriptor& entry, struct stat& st)
+{
+    entry = FileDescriptor(openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!entry && errno == ENOTDIR)
+        entry = FileDescriptor(openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return entry && fstat(entry.get(), &st) == 0;
+}
+
+// Reads where the opened link points, when the link belongs to the player or
+// the system: no one else's link is followed. The owner checked is the owner
+// of the text read. Each link taken counts against the links left.
+bool readOwnLink(int link, const struct stat& st, const std::string& shown, int& linksLeft,
+                 std::string& target, std::string& why)
+{
+    if (linksLeft == 0) {
+        why = "too many links lead to " + shown;
         return false;
     }
-    if (!S_ISLNK(st.st_mode)) {
-        why = shown + " is no longer a link";
-        return false;
-    }
+    --linksLeft;
     if (!ownedByThePlayerOrTheSystem(st)) {
         why = shown + " is a link that belongs to someone else";
         return false;
     }
     char text[4096];
-    ssize_t length = readlinkat(link.get(), "", text, sizeof text);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof text) {
+    ssize_t length = readlinkat(link, "", text, sizeof text);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof text) {
         why = "cannot read the link " + shown;
         return false;
     }
@@ -104,37 +133,19 @@ bool readOwnLink(int at, const std::string& name, const std::string& shown, std:
     return true;
 }
 
-// Opens the directory at the path (relative to `at`) as a place to write in:
-// it must belong to the player and be writable by no one else unless its
-// sticky bit is set. The checks are made on the opened directory itself, and
-// every later step goes through it, so nothing can be swapped in between.
-// When the path's last step is a link, it is followed only when the link is
-// the player's own or the system's.
-bool openPlace(int at, const std::string& dir, const std::string& shown, FileDescriptor& place,
-               std::string& why)
+// Whether no one but the player and the system can replace the entries of
+// the opened directory, so that a name looked up in it leads where they
+// left it: it belongs to one of them, and no one else may write it unless
+// its sticky bit keeps them from removing or renaming what is not theirs.
+// The place itself, where the new file is made, must be the player's own.
+bool safeToLookIn(int dir, const std::string& shown, bool isThePlace, std::string& why)
 {
-    FileDescriptor opened(openat(at, dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!opened && (errno == ENOTDIR || errno == ELOOP)) {
-        struct stat entry {};
-        if (fstatat(at, dir.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(entry.st_mode)) {
-            why = shown + " is not a directory";
-            return false;
-        }
-        std::string target;
-        if (!readOwnLink(at, dir, shown, target, why)) return false;
-        std::string parent;
-        std::string unused;
-        splitPath(dir, parent, unused);
-        FileDescriptor from(openat(at, parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (from)
-            opened = FileDescriptor(openat(from.get(), target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    }
     struct stat st {};
-    if (!opened || fstat(opened.get(), &st) != 0) {
-        why = "cannot open the directory " + shown + ": " + errnoText(errno);
+    if (fstat(dir, &st) != 0) {
+        why = "cannot look at the directory " + shown + ": " + errnoText(errno);
         return false;
     }
-    if (st.st_uid != geteuid()) {
+    if (isThePlace ? st.st_uid != geteuid() : !ownedByThePlayerOrTheSystem(st)) {
         why = "the directory " + shown + " belongs to someone else";
         return false;
     }
@@ -142,7 +153,70 @@ bool openPlace(int at, const std::string& dir, const std::string& shown, FileDes
         why = "the directory " + shown + " may be written by others";
         return false;
     }
+    return true;
+}
+
+// Opens "/", or for a relative path the directory `from`, to start a walk.
+FileDescriptor startOf(int from, const std::string& path)
+{
+    if (isAbsolute(path)) return FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return FileDescriptor(openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Opens the directory at the path as a place to write in. The path is walked
+// one name at a time from "/" or, when relative, from the directory `from`
+// (shown as fromShown), and each directory is checked before a name is looked
+// up in it (safeToLookIn), on the directory opened itself, so nothing can be
+// swapped in between. A link on the way, the last name's included, is
+// followed only when it is the player's own or the system's. The place and
+// the path it was reached by, as shown, are given back.
+bool openPlace(int from, const std::string& fromShown, const std::string& dir, int& linksLeft,
+               FileDescriptor& place, std::string& placeShown, std::string& why)
+{
+    const std::string whole = joined(fromShown, dir);
+    auto cannotOpen = [&] {
+        why = "cannot open the directory " + whole + ": " + errnoText(errno);
+        return false;
+    };
+    FileDescriptor here = startOf(from, dir);
+    if (!here) return cannotOpen();
+    std::string shown = isAbsolute(dir) ? "/" : fromShown;
+    const std::vector<std::string> given = stepsOf(dir);
+    std::deque<std::string> steps(given.begin(), given.end());
+    while (!steps.empty()) {
+        const std::string name = steps.front();
+        steps.pop_front();
+        if (!safeToLookIn(here.get(), shown, false, why)) return false;
+        const std::string stepShown = joined(shown, name);
+        FileDescriptor entry;
+        struct stat st {};
+        if (!openEntry(here.get(), name, entry, st)) return cannotOpen();
+        if (S_ISDIR(st.st_mode)) {
+            here = std::move(entry);
+            shown = stepShown;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            why = steps.empty() ? stepShown + " is not a directory"
+                                : "cannot look at " + whole + ": " + errnoText(ENOTDIR);
+            return false;
+        }
+        std::string target;
+        if (!readOwnLink(entry.get(), st, stepShown, linksLeft, target, why)) return false;
+        const std::vector<std::string> more = stepsOf(target);
+        steps.insert(steps.begin(), more.begin(), more.end());
+        if (isAbsolute(target)) {
+            here = startOf(AT_FDCWD, target);
+            if (!here) return cannotOpen();
+            shown = "/";
+        }
+    }
+    // Opened again to be read, which syncing it needs: "." cannot be swapped.
+    FileDescriptor opened(openat(here.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!opened) return cannotOpen();
+    if (!safeToLookIn(opened.get(), shown, true, why)) return false;
     place = std::move(opened);
+    placeShown = shown;
     return true;
 }
 
@@ -302,24 +376,27 @@ bool LineReader::next(char* line, size_t size)
 
 bool replaceFile(const char* path, const std::string& bytes, std::string& why)
 {
-    std::string shownDir;
+    std::string dir;
     std::string base;
-    splitPath(path, shownDir, base);
+    splitPath(path, dir, base);
+    int linksLeft = kMaxLinks;
     FileDescriptor place;
-    if (!openPlace(AT_FDCWD, shownDir, shownDir, place, why)) return false;
+    std::string shownDir;
+    if (!openPlace(AT_FDCWD, ".", dir, linksLeft, place, shownDir, why)) return false;
 
     // From the file's name to the file: each link leads to a place of its own,
-    // checked like the first.
+    // reached and checked like the first.
     std::string subject = "it";
     struct stat st {};
     bool exists = false;
-    for (int links = 0;; ++links) {
+    for (;;) {
         const std::string shown = joined(shownDir, base);
         if (base.empty()) {
             why = subject + " is not a regular file";
             return false;
         }
-        if (fstatat(place.get(), base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        FileDescriptor entry;
+        if (!openEntry(place.get(), base, entry, st)) {
             if (errno == ENOENT) break;
             why = "cannot look at " + shown + ": " + errnoText(errno);
             return false;
@@ -332,33 +409,34 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
             why = subject + " " + isKind(st.st_mode);
             return false;
         }
-        if (links == kMaxLinks) {
-            why = "too many links lead from it to a file";
-            return false;
-        }
         std::string target;
-        if (!readOwnLink(place.get(), base, shown, target, why)) return false;
+        if (!readOwnLink(entry.get(), st, shown, linksLeft, target, why)) return false;
         std::string targetDir;
         splitPath(target, targetDir, base);
-        std::string nextShown = joined(shownDir, targetDir);
         FileDescriptor next;
-        if (!openPlace(place.get(), targetDir, nextShown, next, why)) return false;
+        std::string nextShown;
+        if (!openPlace(place.get(), shownDir, targetDir, linksLeft, next, nextShown, why)) return false;
         place = std::move(next);
         shownDir = nextShown;
         subject = "the file it links to, " + joined(shownDir, base) + ",";
     }
+    const std::string file = joined(shownDir, base);
     // A file the player may not write is not replaced behind its back.
     if (exists && faccessat(place.get(), base.c_str(), W_OK, AT_EACCESS) != 0) {
         why = subject + " may not be written: " + errnoText(errno);
         return false;
     }
 
+    // The new copy of a file that is there is made open to the player alone,
+    // and is given the old one's group and bits before any byte is in it, so
+    // no one it was closed to can open it meanwhile.
+    const mode_t made = exists ? 0600 : 0666;
     FileDescriptor out;
     std::string name;
     for (int attempt = 0; attempt < kNameAttempts && !out; ++attempt) {
         name = base + ".tmp-" + uniqueSuffix(attempt);
         out = FileDescriptor(
-            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
         if (!out && errno != EEXIST) {
             why = "cannot make a new file in " + shownDir + ": " + errnoText(errno);
             return false;
@@ -370,13 +448,24 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
     }
     NewFile newFile(place.get(), name);
 
+    std::string note;  // said once the new file is in place
     if (exists) {
-        // The group where the player may give it, then the permission bits,
-        // before any byte is in the file.
-        if (st.st_gid != getegid() && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0) {
-            // The new file keeps the player's group.
+        mode_t bits = st.st_mode & 0777;
+        struct stat now {};
+        if (fstat(out.get(), &now) != 0) {
+            why = "cannot look at the new file: " + errnoText(errno);
+            return false;
         }
-        if (fchmod(out.get(), st.st_mode & 0777) != 0) {
+        // The new file takes its group from the player or, in a setgid
+        // directory, from the directory. When the old group cannot be given
+        // back, the old group's permissions are not given to another group.
+        if (now.st_gid != st.st_gid && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0 &&
+            (bits & 070) != 0) {
+            note = "Saved " + file + " without the permissions of its group: cannot give it group " +
+                   std::to_string(st.st_gid) + " again: " + errnoText(errno);
+            bits &= static_cast<mode_t>(~070);
+        }
+        if (fchmod(out.get(), bits) != 0) {
             why = "cannot keep the file's permissions: " + errnoText(errno);
             return false;
         }
@@ -391,12 +480,15 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
         return false;
     }
     newFile.inPlace();
-    // Some file systems cannot sync a directory (EINVAL); on those the rename
-    // is as lasting as it gets.
+    if (!note.empty()) std::cerr << note << std::endl;
+    // The save is made: a directory that cannot be synced only makes it less
+    // lasting, which is said. Some file systems cannot sync a directory at
+    // all (EINVAL); on those the rename is as lasting as it gets.
     if (fsync(place.get()) != 0 && errno != EINVAL) {
-        why = "the new file is in place, but " + shownDir +
-              " could not be synced, so it may not survive a crash: " + errnoText(errno);
-        return false;
+        const int error = errno;
+        std::cerr << "Saved " << file << ", but the directory " << shownDir
+                  << " could not be synced, so the save may not survive a crash: " << errnoText(error)
+                  << std::endl;
     }
     return true;
 }
@@ -406,10 +498,12 @@ bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
     std::string dir;
     std::string base;
     splitPath(path, dir, base);
+    int linksLeft = kMaxLinks;
     FileDescriptor place;
-    if (!openPlace(AT_FDCWD, dir, dir, place, why)) return false;
+    std::string shownDir;
+    if (!openPlace(AT_FDCWD, ".", dir, linksLeft, place, shownDir, why)) return false;
     const std::string name = base + ".lock";
-    const std::string shown = joined(dir, name);
+    const std::string shown = joined(shownDir, name);
     FileDescriptor file(
         openat(place.get(), name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat st {};

@@ -83,27 +83,34 @@ class LineReader {
 //
 // The bytes go to a new file with a unique name beside the file, created
 // exclusively (never following, opening or reusing an entry), written whole,
-// synced, and renamed over the file; the directory is synced after. The
-// replaced file's permission bits (and group, where the player may set it)
-// are kept; a new file gets mode 0666 less the umask, as fopen gives it.
-// A file that is a link stays one: the file it points to is replaced, the
-// new file made beside it.
+// synced, and renamed over the file; the directory is synced after. The new
+// copy of a file that is there is made 0600 and given the replaced file's
+// group (where the player may give it) and permission bits before anything
+// is written to it; a group that cannot be given back does not take the old
+// group's bits, which is said on stderr. A new file gets mode 0666 less the
+// umask, as fopen gives it. A file that is a link stays one: the file it
+// points to is replaced, the new file made beside it.
 //
-// Only a place no one else can plant entries in is written to: every
-// directory where the file is looked up or replaced must belong to the player
-// and be writable by no one else, unless its sticky bit is set. A link is
-// followed only when it is the player's own (or the system's). What is there
-// must be a regular file the player may write, or nothing.
+// Only a place no one else can plant entries in is written to. The path is
+// walked one name at a time from "/" (or, when relative, from the current
+// directory); every directory a name is looked up in must belong to the
+// player or the system and be writable by no one else unless its sticky bit
+// is set, and the directory the file is replaced in must be the player's own.
+// A link, on the way or at the file's name, is followed only when it is the
+// player's own (or the system's), 16 at most in all. What is there must be a
+// regular file the player may write, or nothing.
 //
 // False, with the reason in why, on any failure; then the new file is gone
-// and the old one's bytes are untouched. A failure to sync the directory
-// after the rename is reported too, as the new bytes may not survive a crash.
+// and the old one's bytes are untouched. Once the new file has taken the old
+// one's place the save is made: a directory that cannot be synced after the
+// rename is only said on stderr, as the new bytes may not survive a crash.
 bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 
 // Takes the exclusive advisory lock (flock) on "<path>.lock" beside the file,
 // made when missing (mode 0600), and holds it in `lock` until that is closed.
 // Waits a few seconds at most for another holder. Only in a place that
-// replaceFile would write to, and only on a regular file. False, with the
+// replaceFile would write to, reached the same way, and only on a regular
+// file of the player's. False, with the
 // reason in why, when the lock cannot be had.
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why);
 
