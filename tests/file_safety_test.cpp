@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -32,7 +33,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -887,6 +887,27 @@ std::vector<int> runTogether(const std::vector<std::function<int()>>& children,
     return status;
 }
 
+// Exactly ten records of a name of letters and digits, ";", a score of
+// digits, ";" and a line end each.
+bool tenRecords(const std::string& text)
+{
+    auto run = [&](size_t& at, auto wanted) {
+        const size_t start = at;
+        while (at < text.size() && wanted(static_cast<unsigned char>(text[at]))) ++at;
+        return at > start;
+    };
+    size_t at = 0;
+    for (int record = 0; record < 10; ++record) {
+        if (!run(at, [](unsigned char c) { return std::isalnum(c) != 0; }) || text.compare(at, 1, ";") != 0)
+            return false;
+        ++at;
+        if (!run(at, [](unsigned char c) { return std::isdigit(c) != 0; }) || text.compare(at, 2, ";\n") != 0)
+            return false;
+        at += 2;
+    }
+    return at == text.size();
+}
+
 // Two games on one account finish again and again at the same moment: every
 // score they save is in the table afterwards, a save is never reported failed
 // when it was made, and whoever reads the table meanwhile finds it whole.
@@ -895,7 +916,6 @@ TEST_F(FileSafety, TwoGamesSavingAtOnceLoseNothing)
     constexpr int kRounds = 12;
     constexpr int kSaves = 5;  // by each game: the ten scores fill the table
     const std::string header = kTableHeader;
-    const std::regex tenRecords("([A-Za-z0-9]+;[0-9]+;\n){10}");
     int wholeReads = 0;
     auto readWhole = [&] {
         int fd = open(table().c_str(), O_RDONLY);
@@ -903,7 +923,7 @@ TEST_F(FileSafety, TwoGamesSavingAtOnceLoseNothing)
         close(fd);
         const std::string bytes = readFile(table());
         EXPECT_TRUE(bytes.compare(0, header.size(), header) == 0 &&
-                    std::regex_match(bytes.substr(std::min(header.size(), bytes.size())), tenRecords))
+                    tenRecords(bytes.substr(std::min(header.size(), bytes.size()))))
             << "a read between the saves found:\n"
             << bytes;
         ++wholeReads;
