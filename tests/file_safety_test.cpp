@@ -156,6 +156,8 @@ mode_t currentUmask()
 }
 
 // The cases plant through this, so it is open to them.
+enum class Saving { kSettings, kTable };
+
 class FileSafety : public PlainTest {
   public:
     using PlainTest::home;
@@ -175,6 +177,24 @@ class FileSafety : public PlainTest {
 
     std::string settings() const { return settingsHome + "/.corrivanerc"; }
     std::string table() const { return dir + "/highscore.4"; }
+
+    // One save as the game makes it: the settings record written back with a
+    // change, or the high-score run's own steps for a total of 5000. True
+    // when it was made.
+    bool saveAsTheGame(Saving saving) const
+    {
+        if (saving == Saving::kSettings) {
+            Config config(nullptr);
+            config.nrOfBalls = 5;
+            return config.save() == 0;
+        }
+        HighscoreSlots slots;
+        fillDefaults(slots, 4);
+        prepareTable(table().c_str(), slots);
+        setName(slots[kPlaces], "planted");
+        slots[kPlaces].score = 5000;
+        return saveNewEntry(table().c_str(), 4, 5000, slots);
+    }
 
     // The name of the new file that the next save of the file makes first;
     // the next `times` names tried are that one (-1: every name).
@@ -214,8 +234,6 @@ class FileSafety : public PlainTest {
     std::string victimBytes;   // and what it holds
 };
 
-enum class Saving { kSettings, kTable };
-
 struct Planted {
     const char* what;
     Saving saving;
@@ -244,20 +262,7 @@ class PlantedEntries : public FileSafety {
         ChildResult r = runInChild([&] {
             alarm(kLimitSeconds);
             setenv("HOME", settingsHome.c_str(), 1);
-            bool ok = false;
-            if (c.saving == Saving::kSettings) {
-                Config config(nullptr);
-                config.nrOfBalls = 5;
-                ok = config.save() == 0;
-            } else {
-                HighscoreSlots slots;
-                fillDefaults(slots, 4);
-                prepareTable(table().c_str(), slots);
-                setName(slots[kPlaces], "planted");
-                slots[kPlaces].score = 5000;
-                ok = saveNewEntry(table().c_str(), 4, 5000, slots);
-            }
-            std::exit(ok ? 0 : 1);
+            std::exit(saveAsTheGame(c.saving) ? 0 : 1);
         });
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
@@ -715,21 +720,8 @@ TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
         SCOPED_TRACE(c.file);
         ChildResult r = runInChild([&] {
             alarm(kLimitSeconds);
-            bool ok = false;
             fileCalls().failDirectorySync = true;
-            if (c.saving == Saving::kSettings) {
-                Config config(nullptr);
-                config.nrOfBalls = 5;
-                ok = config.save() == 0;
-            } else {
-                HighscoreSlots slots;
-                fillDefaults(slots, 4);
-                prepareTable(table().c_str(), slots);
-                setName(slots[kPlaces], "planted");
-                slots[kPlaces].score = 5000;
-                ok = saveNewEntry(table().c_str(), 4, 5000, slots);
-            }
-            std::exit(ok ? 0 : 1);
+            std::exit(saveAsTheGame(c.saving) ? 0 : 1);
         });
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.out, "");

@@ -220,6 +220,16 @@ bool openPlace(int from, const std::string& fromShown, const std::string& dir, i
     return true;
 }
 
+// Opens the place of the file at the path (openPlace, from the current
+// directory) and gives back the file's own name in it.
+bool openPlaceOf(const char* path, std::string& base, int& linksLeft, FileDescriptor& place,
+                 std::string& placeShown, std::string& why)
+{
+    std::string dir;
+    splitPath(path, dir, base);
+    return openPlace(AT_FDCWD, ".", dir, linksLeft, place, placeShown, why);
+}
+
 // Eight bytes from the kernel's random source, or, where it has none to
 // give, from the clock, the process and the attempt.
 std::string uniqueSuffix(int attempt)
@@ -376,13 +386,11 @@ bool LineReader::next(char* line, size_t size)
 
 bool replaceFile(const char* path, const std::string& bytes, std::string& why)
 {
-    std::string dir;
     std::string base;
-    splitPath(path, dir, base);
     int linksLeft = kMaxLinks;
     FileDescriptor place;
     std::string shownDir;
-    if (!openPlace(AT_FDCWD, ".", dir, linksLeft, place, shownDir, why)) return false;
+    if (!openPlaceOf(path, base, linksLeft, place, shownDir, why)) return false;
 
     // From the file's name to the file: each link leads to a place of its own,
     // reached and checked like the first.
@@ -495,13 +503,11 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
 
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
 {
-    std::string dir;
     std::string base;
-    splitPath(path, dir, base);
     int linksLeft = kMaxLinks;
     FileDescriptor place;
     std::string shownDir;
-    if (!openPlace(AT_FDCWD, ".", dir, linksLeft, place, shownDir, why)) return false;
+    if (!openPlaceOf(path, base, linksLeft, place, shownDir, why)) return false;
     const std::string name = base + ".lock";
     const std::string shown = joined(shownDir, name);
     FileDescriptor file(
