@@ -1,7 +1,9 @@
-// Where the game keeps its own files: in the player's home directory.
+// Where the game keeps its own files (in the player's home directory), and
+// the header they begin with.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace corrivane {
 
@@ -10,5 +12,9 @@ namespace corrivane {
 // stands in for it; so it does, after one line on stderr, when HOME is too
 // long for the buffer. Returns false when it fell back because of the length.
 bool userFilePath(char* out, size_t size, const char* name);
+
+// The five comment lines every file the game keeps begins with: "# " and the
+// title, the team's credit, "#" and the two lines that say the game wrote it.
+std::string ownFileHeader(const char* title);
 
 }  // namespace corrivane
