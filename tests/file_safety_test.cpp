@@ -5,11 +5,19 @@
 // may keeps its link and its mode. Two games saving at once lose no score,
 // and a settings save killed at any moment leaves a whole file.
 //
-// The writer's file calls that a case steers or watches are wrapped at link
-// time (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
+// The saves run as an ordinary player. When the suite runs as root, a save
+// runs in a child that has dropped to an unused uid and gid, in a home handed
+// over to that player: root plants what a case needs, and what is meant to
+// be someone else's goes to a second unused uid. When the suite runs as a
+// user, the saves run as that user, and the cases that need someone else's
+// entries are not run.
+//
+// Calls that a case steers or watches are wrapped at link time
+// (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
 // names, so that a case can plant at the very name the save will try; a
-// directory sync or a group change that fails; and the mode the new file has
-// when its permission bits are set.
+// directory sync or a group change that fails; the writer's steps in order;
+// and the account and group database, which a case may replace with a small
+// one of its own.
 #include "harness.h"
 #include "test_support.h"
 
@@ -18,6 +26,10 @@
 #include "highscore/store.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +45,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,13 +55,39 @@ using support::kTableHeader;
 
 namespace {
 
-// What the wrapped file calls do: all pass through to the real ones unless a
+// An account and group database of a case's own, served by the wrapped
+// lookups instead of the system's while `on`.
+struct Accounts {
+    struct Account {
+        std::string name;
+        uid_t uid;
+        gid_t gid;  // its primary group
+    };
+    struct Group {
+        gid_t gid;
+        std::vector<std::string> members;  // the names it lists
+    };
+    bool on = false;
+    std::vector<Account> accounts;
+    std::vector<Group> groups;
+
+    size_t next = 0;  // where getpwent_r reads
+    // What the lookups hand out points into these.
+    std::string groupName;
+    std::vector<char*> memberNames;
+};
+
+// What the wrapped calls do: all pass through to the real ones unless a
 // case asks otherwise.
 struct FileCalls {
     int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
     bool failDirectorySync = false;
     bool failChown = false;
-    std::string modesAtChmod;  // "0600 -> 0640 " for each fchmod: the file's mode then, and the new one
+    // The writer's steps, each followed by ", ": "fchmod 0600 -> 0640" (the
+    // file's mode then, and the new one), "fsync file", "fsync directory",
+    // "rename".
+    std::string steps;
+    Accounts accounts;
 };
 
 FileCalls& fileCalls()
@@ -61,6 +100,20 @@ FileCalls& fileCalls()
 constexpr unsigned char kChosenBytes[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 const std::string kChosenEnd = ".tmp-abcdefgh";
 
+void fillAccount(const Accounts::Account& account, passwd* entry)
+{
+    static char kNone[] = "";
+    static char kRootDir[] = "/";
+    *entry = passwd{};
+    entry->pw_name = const_cast<char*>(account.name.c_str());
+    entry->pw_passwd = kNone;
+    entry->pw_uid = account.uid;
+    entry->pw_gid = account.gid;
+    entry->pw_gecos = kNone;
+    entry->pw_dir = kRootDir;
+    entry->pw_shell = kNone;
+}
+
 }  // namespace
 
 extern "C" {
@@ -69,6 +122,12 @@ ssize_t __real_getrandom(void* buffer, size_t length, unsigned int flags);
 int __real_fsync(int fd);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_fchmod(int fd, mode_t mode);
+int __real_renameat(int fromDir, const char* from, int toDir, const char* to);
+int __real_getgrgid_r(gid_t gid, struct group* entry, char* buffer, size_t size, struct group** found);
+int __real_getpwnam_r(const char* name, passwd* entry, char* buffer, size_t size, passwd** found);
+int __real_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found);
+void __real_setpwent();
+void __real_endpwent();
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -83,7 +142,9 @@ ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 int __wrap_fsync(int fd)
 {
     struct stat st {};
-    if (fileCalls().failDirectorySync && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    fileCalls().steps += directory ? "fsync directory, " : "fsync file, ";
+    if (fileCalls().failDirectorySync && directory) {
         errno = EIO;
         return -1;
     }
@@ -103,12 +164,74 @@ int __wrap_fchmod(int fd, mode_t mode)
 {
     struct stat st {};
     if (fstat(fd, &st) == 0) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04o -> %04o ", static_cast<unsigned>(st.st_mode & 07777),
+        char text[40];
+        std::snprintf(text, sizeof text, "fchmod %04o -> %04o, ", static_cast<unsigned>(st.st_mode & 07777),
                       static_cast<unsigned>(mode));
-        fileCalls().modesAtChmod += text;
+        fileCalls().steps += text;
     }
     return __real_fchmod(fd, mode);
+}
+
+int __wrap_renameat(int fromDir, const char* from, int toDir, const char* to)
+{
+    fileCalls().steps += "rename, ";
+    return __real_renameat(fromDir, from, toDir, to);
+}
+
+int __wrap_getgrgid_r(gid_t gid, struct group* entry, char* buffer, size_t size, struct group** found)
+{
+    Accounts& db = fileCalls().accounts;
+    if (!db.on) return __real_getgrgid_r(gid, entry, buffer, size, found);
+    *found = nullptr;
+    for (Accounts::Group& group : db.groups) {
+        if (group.gid != gid) continue;
+        db.groupName = "group" + std::to_string(gid);
+        db.memberNames.clear();
+        for (std::string& name : group.members) db.memberNames.push_back(name.data());
+        db.memberNames.push_back(nullptr);
+        *entry = {};
+        entry->gr_name = db.groupName.data();
+        entry->gr_gid = gid;
+        entry->gr_mem = db.memberNames.data();
+        *found = entry;
+    }
+    return 0;
+}
+
+int __wrap_getpwnam_r(const char* name, passwd* entry, char* buffer, size_t size, passwd** found)
+{
+    Accounts& db = fileCalls().accounts;
+    if (!db.on) return __real_getpwnam_r(name, entry, buffer, size, found);
+    *found = nullptr;
+    for (const Accounts::Account& account : db.accounts) {
+        if (account.name != name) continue;
+        fillAccount(account, entry);
+        *found = entry;
+    }
+    return 0;
+}
+
+void __wrap_setpwent()
+{
+    if (!fileCalls().accounts.on) return __real_setpwent();
+    fileCalls().accounts.next = 0;
+}
+
+void __wrap_endpwent()
+{
+    if (!fileCalls().accounts.on) return __real_endpwent();
+    fileCalls().accounts.next = 0;
+}
+
+int __wrap_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found)
+{
+    Accounts& db = fileCalls().accounts;
+    if (!db.on) return __real_getpwent_r(entry, buffer, size, found);
+    *found = nullptr;
+    if (db.next >= db.accounts.size()) return ENOENT;
+    fillAccount(db.accounts[db.next++], entry);
+    *found = entry;
+    return 0;
 }
 
 }  // extern "C"
@@ -118,6 +241,90 @@ namespace {
 constexpr int kLimitSeconds = 10;  // a hang fails the case instead of blocking
 const std::string kVictimBytes = "the player's own file, not the game's\n";
 constexpr uid_t kNobody = 65534;
+constexpr int kNoNamespace = 77;  // the exit status of a child the kernel gave no user namespace
+
+// A uid and gid to run or plant as.
+struct Ids {
+    uid_t uid;
+    gid_t gid;
+};
+
+// Who the saves run as, and whom a case's entries of someone else's belong to.
+struct People {
+    Ids player;
+    Ids other;
+    bool rootPlants;  // the suite runs as root: the saves run in a child dropped to `player`
+};
+
+People peopleOfThisRun()
+{
+    if (geteuid() != 0) return {{geteuid(), getegid()}, {geteuid(), getegid()}, false};
+    // Ids no account or group of this system has.
+    auto freeUid = [](uid_t from) {
+        while (getpwuid(from) != nullptr) ++from;
+        return from;
+    };
+    auto freeGid = [](gid_t from) {
+        while (getgrgid(from) != nullptr) ++from;
+        return from;
+    };
+    const Ids player{freeUid(47100), freeGid(47100)};
+    const Ids other{freeUid(player.uid + 1), freeGid(player.gid + 1)};
+    return {player, other, true};
+}
+
+// Whether the suite's own user namespace maps the uid, as a system that maps
+// every uid does.
+bool mapsUid(uid_t uid)
+{
+    std::istringstream map(readFile("/proc/self/uid_map"));
+    unsigned long long inside = 0;
+    unsigned long long outside = 0;
+    unsigned long long count = 0;
+    while (map >> inside >> outside >> count)
+        if (inside <= uid && uid - inside < count) return true;
+    return false;
+}
+
+// In a child: becomes the player, with no other group.
+void becomeThePlayer(const People& people)
+{
+    if (!people.rootPlants) return;
+    if (setgroups(0, nullptr) != 0 || setgid(people.player.gid) != 0 || setuid(people.player.uid) != 0)
+        std::_Exit(96);
+    // Its /proc files stay its own, as they are for a program a user starts,
+    // so that it can write its user namespace's maps.
+    prctl(PR_SET_DUMPABLE, 1);
+}
+
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    return written;
+}
+
+// In a child, as `unshare --user --map-current-user` does: a user namespace
+// of its own that maps the player to itself and no one else, so that root's
+// entries show as the kernel's overflow uid. False, with the reason on
+// stderr, when the kernel does not allow it.
+bool enterOwnNamespace()
+{
+    const std::string uid = std::to_string(geteuid());
+    const std::string gid = std::to_string(getegid());
+    if (unshare(CLONE_NEWUSER) != 0) {
+        std::fprintf(stderr, "unshare(CLONE_NEWUSER): %s", std::strerror(errno));
+        return false;
+    }
+    if (!writeProcFile("/proc/self/uid_map", uid + " " + uid + " 1\n") ||
+        !writeProcFile("/proc/self/setgroups", "deny") ||
+        !writeProcFile("/proc/self/gid_map", gid + " " + gid + " 1\n")) {
+        std::fprintf(stderr, "cannot map the player into the namespace: %s", std::strerror(errno));
+        return false;
+    }
+    return true;
+}
 
 // Every entry of a directory by name: its kind, permission bits and
 // contents (a link's target, a file's bytes); a directory that cannot be
@@ -166,11 +373,14 @@ class FileSafety : public PlainTest {
     {
         PlainTest::SetUp();
         fileCalls() = FileCalls{};
+        people = peopleOfThisRun();
+        ours = {home};
+        systems.clear();
         settingsHome = home;
         dir = home + "/.corrivane";
         ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-        elsewhere = makeTempDir();
-        victim = makeTempDir() + "/victim";
+        elsewhere = tempDir();
+        victim = tempDir() + "/victim";
         victimBytes = kVictimBytes;
         writeFile(victim, victimBytes);
     }
@@ -178,16 +388,84 @@ class FileSafety : public PlainTest {
     std::string settings() const { return settingsHome + "/.corrivanerc"; }
     std::string table() const { return dir + "/highscore.4"; }
 
+    // A fresh directory of the player's, once handed over.
+    std::string tempDir()
+    {
+        const std::string made = makeTempDir();
+        ours.push_back(made);
+        return made;
+    }
+
+    // The entry (a link not followed) is someone else's.
+    void giveAway(const std::string& path, uid_t to = 0) const
+    {
+        const Ids other = to == 0 ? people.other : Ids{to, to};
+        ASSERT_EQ(lchown(path.c_str(), other.uid, other.gid), 0) << path;
+    }
+
+    // The entry that root made stays root's when the rest is handed over.
+    void keepTheSystems(const std::string& path) { systems.insert(path); }
+
+    // The case's account database: the player and whoever else, and groups.
+    void useAccounts(std::vector<Accounts::Account> accounts, std::vector<Accounts::Group> groups) const
+    {
+        fileCalls().accounts.on = true;
+        fileCalls().accounts.accounts = std::move(accounts);
+        fileCalls().accounts.groups = std::move(groups);
+    }
+
+    // What root made for the case becomes the player's, as if the player
+    // had made it: the owner, and root's group for the player's. What a case
+    // gave someone else or keeps as the system's stays theirs.
+    void handOver() const
+    {
+        if (!people.rootPlants) return;
+        auto take = [&](const std::string& path) {
+            struct stat st {};
+            if (systems.count(path) != 0 || lstat(path.c_str(), &st) != 0 || st.st_uid != geteuid()) return;
+            const gid_t group = st.st_gid == getegid() ? people.player.gid : st.st_gid;
+            EXPECT_EQ(lchown(path.c_str(), people.player.uid, group), 0) << path;
+        };
+        for (const std::string& top : ours) {
+            take(top);
+            std::error_code error;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(top, error))
+                take(entry.path().string());
+        }
+    }
+
+    // Runs the save in a child as the player, under a time limit, in a user
+    // namespace of its own when asked: the exit status is 0 when it was made,
+    // 1 when not, kNoNamespace when the kernel gave no namespace.
+    ChildResult asThePlayer(const std::function<bool()>& save, bool ownNamespace = false) const
+    {
+        return runInChild([&] {
+            alarm(kLimitSeconds);
+            becomeThePlayer(people);
+            if (ownNamespace && !enterOwnNamespace()) std::_Exit(kNoNamespace);
+            std::exit(save() ? 0 : 1);
+        });
+    }
+
+    // Why this machine gives the player no user namespace of its own, or "".
+    std::string namespaceRefusal() const
+    {
+        ChildResult r = asThePlayer([] { return true; }, true);
+        return r.status == 0 ? "" : r.err.empty() ? "status " + std::to_string(r.status) : r.err;
+    }
+
     // One save as the game makes it: the settings record written back with a
-    // change, or the high-score run's own steps for a total of 5000. True
-    // when it was made.
+    // change, or the high-score run's own steps for a total of 5000, from the
+    // making of the directory on. True when it was made.
     bool saveAsTheGame(Saving saving) const
     {
+        setenv("HOME", settingsHome.c_str(), 1);
         if (saving == Saving::kSettings) {
             Config config(nullptr);
             config.nrOfBalls = 5;
             return config.save() == 0;
         }
+        makeHighscoreDirectory(dir.c_str());
         HighscoreSlots slots;
         fillDefaults(slots, 4);
         prepareTable(table().c_str(), slots);
@@ -227,11 +505,24 @@ class FileSafety : public PlainTest {
         return tableOf(rows);
     }
 
+    People people{};
     std::string settingsHome;  // HOME for the settings file
     std::string dir;           // the high-score directory
     std::string elsewhere;     // a private directory of the player's, for files kept behind a link
     std::string victim;        // a file of the player's that a planted link points at
     std::string victimBytes;   // and what it holds
+
+  private:
+    std::vector<std::string> ours;  // the directories handed over to the player
+    std::set<std::string> systems;  // entries that stay root's
+};
+
+// What a case needs that not every run has.
+enum Needs : unsigned {
+    kAnyRun = 0,
+    kRoot = 1,          // plants an entry of someone else's or root's
+    kUid65534Real = 2,  // uid 65534 is an account of the suite's system: every uid is mapped
+    kOwnNamespace = 4,  // saves in a user namespace of the player's own
 };
 
 struct Planted {
@@ -240,17 +531,33 @@ struct Planted {
     std::function<void(FileSafety&)> plant;
     bool saved;          // the save must succeed; else nothing may be written
     const char* reason;  // what stderr must say when nothing is saved
+    unsigned needs = kAnyRun;
 };
 
 class PlantedEntries : public FileSafety {
   protected:
-    // Saves in a child under a time limit, as the game would: the settings
-    // record read and written back with a change, or the high-score run's
-    // own steps for a total of 5000. Then checks what must hold.
+    // Why this run cannot run the case, or "".
+    std::string cannotRun(unsigned needs)
+    {
+        if ((needs & kRoot) != 0 && !people.rootPlants) return "only root can plant someone else's entries";
+        if ((needs & kUid65534Real) != 0 && !mapsUid(kNobody)) return "uid 65534 is not mapped here";
+        if ((needs & kOwnNamespace) != 0) {
+            if (!namespaceProbed) {
+                namespaceRefused = namespaceRefusal();
+                namespaceProbed = true;
+            }
+            if (!namespaceRefused.empty()) return "no user namespace: " + namespaceRefused;
+        }
+        return "";
+    }
+
+    // Plants, hands the rest over to the player and saves as the game would,
+    // as the player, under a time limit. Then checks what must hold.
     void check(const Planted& c)
     {
         SCOPED_TRACE(c.what);
         c.plant(*this);
+        handOver();
         const std::string file = c.saving == Saving::kSettings ? settings() : table();
         const std::string place = c.saving == Saving::kSettings ? settingsHome : dir;
         auto placeBefore = entriesOf(place);
@@ -259,11 +566,7 @@ class PlantedEntries : public FileSafety {
         const bool existed = stat(file.c_str(), &before) == 0;
         const std::string target = existed ? std::filesystem::canonical(file).string() : file;
 
-        ChildResult r = runInChild([&] {
-            alarm(kLimitSeconds);
-            setenv("HOME", settingsHome.c_str(), 1);
-            std::exit(saveAsTheGame(c.saving) ? 0 : 1);
-        });
+        ChildResult r = asThePlayer([&] { return saveAsTheGame(c.saving); }, (c.needs & kOwnNamespace) != 0);
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
         EXPECT_EQ(readFile(victim), victimBytes) << "the victim was written";
@@ -280,11 +583,13 @@ class PlantedEntries : public FileSafety {
             return;
         }
         EXPECT_EQ(r.err, "");
-        // The file, or the file its link leads to, holds the new bytes with
-        // the mode it had; everything else is as it was, the link included.
+        // The file, or the file its link leads to, is the player's and holds
+        // the new bytes with the mode it had; everything else is as it was,
+        // the link included.
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);
         EXPECT_TRUE(S_ISREG(after.st_mode));
+        EXPECT_EQ(after.st_uid, people.player.uid);
         EXPECT_EQ(after.st_mode & 07777, existed ? before.st_mode & 07777 : 0666 & ~currentUmask());
         const std::string bytes = readFile(target);
         EXPECT_NE(bytes.find(c.saving == Saving::kSettings ? "NrOfBalls = 5" : "planted;5000;"),
@@ -296,6 +601,10 @@ class PlantedEntries : public FileSafety {
         EXPECT_EQ(placeAfter, placeBefore);
         EXPECT_EQ(elsewhereAfter, elsewhereBefore);
     }
+
+  private:
+    bool namespaceProbed = false;
+    std::string namespaceRefused;
 };
 
 void makeFifo(const std::string& path)
@@ -320,17 +629,74 @@ void makeDir(const std::string& path, mode_t mode)
     ASSERT_EQ(chmod(path.c_str(), mode), 0);  // whatever the umask
 }
 
-// Gives the entry itself, a link not followed, to someone else.
-void giveAway(const std::string& path)
-{
-    ASSERT_EQ(lchown(path.c_str(), kNobody, kNobody), 0);
-}
-
 // The high-score directory becomes the player's own link to the target.
 void dirIsALinkTo(FileSafety& f, const std::string& target)
 {
     ASSERT_EQ(rmdir(f.dir.c_str()), 0);
     makeLink(target, f.dir);
+}
+
+// The table is the first of a chain of the player's links, `links` in all,
+// that ends at a table kept elsewhere.
+void tableAtTheEndOfLinks(FileSafety& f, int links)
+{
+    std::string next = f.elsewhere + "/scores";
+    makeFile(next, FileSafety::oldTable(), 0644);
+    for (int i = links - 1; i > 0; --i) {
+        const std::string link = f.elsewhere + "/link" + std::to_string(i);
+        makeLink(next, link);
+        next = link;
+    }
+    makeLink(next, f.table());
+}
+
+// Who holds the player's group, in the case's own account database.
+enum class GroupHolds {
+    kThePlayerByPrimaryGroup,  // the player's own group, no one listed: a private group
+    kThePlayerByList,          // the player's primary group is another; this one lists the player alone
+    kAnotherAccountToo,        // it is someone else's primary group as well
+    kAnotherListedMember,      // it lists someone else
+    kNoOne,                    // no account has it, and it lists no one
+    kUnknownGroup              // the system does not know it
+};
+
+// The home and the high-score directory may be written by the player's
+// group (0775, as with user private groups and umask 002, or the mode
+// given), and the group holds whom the case says.
+void groupMayWrite(FileSafety& f, GroupHolds holds, mode_t mode = 0775)
+{
+    const Ids player = f.people.player;
+    const uid_t someone = player.uid + 100;
+    const gid_t elsewhereGroup = player.gid + 100;
+    std::vector<Accounts::Account> accounts = {{"player", player.uid, player.gid}};
+    std::vector<Accounts::Group> groups = {{player.gid, {}}};
+    switch (holds) {
+        case GroupHolds::kThePlayerByPrimaryGroup: break;
+        case GroupHolds::kThePlayerByList:
+            accounts[0].gid = elsewhereGroup;
+            groups[0].members = {"player"};
+            break;
+        case GroupHolds::kAnotherAccountToo: accounts.push_back({"someone", someone, player.gid}); break;
+        case GroupHolds::kAnotherListedMember:
+            accounts.push_back({"someone", someone, elsewhereGroup});
+            groups[0].members = {"someone"};
+            break;
+        case GroupHolds::kNoOne: accounts[0].gid = elsewhereGroup; break;
+        case GroupHolds::kUnknownGroup: groups.clear(); break;
+    }
+    f.useAccounts(accounts, groups);
+    makeFile(f.table(), FileSafety::oldTable(), 0644);
+    ASSERT_EQ(chmod(f.home.c_str(), mode), 0);
+    ASSERT_EQ(chmod(f.dir.c_str(), mode), 0);
+}
+
+// A directory of root's that anyone may write, with the sticky bit, as /tmp.
+std::string sharedDirOfTheSystems(FileSafety& f)
+{
+    const std::string shared = f.tempDir();
+    EXPECT_EQ(chmod(shared.c_str(), 01777), 0);
+    f.keepTheSystems(shared);
+    return shared;
 }
 
 TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
@@ -354,6 +720,8 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(chmod(f.home.c_str(), 0777), 0);
          },
          false, "may be written by others"},
+        {"a settings file the player may not write", Saving::kSettings,
+         [&](FileSafety& f) { makeFile(f.settings(), oldSettings, 0444); }, false, "it may not be written"},
         {"a 0600 settings file", Saving::kSettings,
          [&](FileSafety& f) { makeFile(f.settings(), oldSettings, 0600); }, true, ""},
         {"a settings file kept elsewhere behind a link", Saving::kSettings,
@@ -412,12 +780,6 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(chmod(f.dir.c_str(), 0777), 0);
          },
          false, "may be written by others"},
-        {"a table in a directory others may write", Saving::kTable,
-         [](FileSafety& f) {
-             makeFile(f.table(), oldTable(), 0644);
-             ASSERT_EQ(chmod(f.dir.c_str(), 0770), 0);
-         },
-         false, "may be written by others"},
         {"a table in a directory others may write, with the sticky bit", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.table(), oldTable(), 0644);
@@ -429,7 +791,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         // private directory of the player's, which must not be written.
         {"a high-score directory in a shared directory others may write, swapped for a link", Saving::kTable,
          [](FileSafety& f) {
-             const std::string shared = makeTempDir();
+             const std::string shared = f.tempDir();
              makeDir(shared + "/scores", 0700);
              ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
              dirIsALinkTo(f, shared + "/scores");
@@ -441,7 +803,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          false, "may be written by others"},
         {"a high-score directory in a shared directory with the sticky bit, behind a link", Saving::kTable,
          [](FileSafety& f) {
-             const std::string shared = makeTempDir();
+             const std::string shared = f.tempDir();
              makeDir(shared + "/scores", 0700);
              makeFile(shared + "/scores/highscore.4", oldTable(), 0644);
              ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
@@ -455,12 +817,18 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeLink(".corrivane/", f.home + "/around");
          },
          false, "too many links lead to"},
+        {"a table at the end of 16 links", Saving::kTable, [](FileSafety& f) { tableAtTheEndOfLinks(f, 16); },
+         true, ""},
+        {"a table at the end of 17 links", Saving::kTable, [](FileSafety& f) { tableAtTheEndOfLinks(f, 17); },
+         false, "too many links lead to"},
         {"a table kept in a private directory behind a link", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.elsewhere + "/scores", oldTable(), 0640);
              makeLink(f.elsewhere + "/scores", f.table());
          },
          true, ""},
+        {"a table the player may not write", Saving::kTable,
+         [](FileSafety& f) { makeFile(f.table(), oldTable(), 0444); }, false, "it may not be written"},
         {"a 0600 table", Saving::kTable, [](FileSafety& f) { makeFile(f.table(), oldTable(), 0600); }, true,
          ""},
         {"a 0640 table", Saving::kTable, [](FileSafety& f) { makeFile(f.table(), oldTable(), 0640); }, true,
@@ -468,104 +836,242 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"a line too long above ten records", Saving::kTable,
          [&](FileSafety& f) { makeFile(f.table(), longLine, 0644); }, false,
          "line 6 is longer than 127 characters"},
-    };
-    for (const Planted& c : cases) {
-        check(c);
-        // A fresh home for the next case.
-        TearDown();
-        SetUp();
-    }
-}
 
-TEST_F(PlantedEntries, AHighScoreDirectoryOfSomeoneElseIsNotWrittenTo)
-{
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory to someone else";
-    check({"a directory that belongs to nobody", Saving::kTable,
-           [](FileSafety& f) {
-               makeFile(f.table(), oldTable(), 0644);
-               ASSERT_EQ(chown(f.dir.c_str(), kNobody, kNobody), 0);
-               ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
-           },
-           false, "belongs to someone else"});
-}
+        // A home and a high-score directory that the player's group may
+        // write (0775): saved in where the group holds the player alone.
+        {"a private group's home", Saving::kSettings,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup); }, true, ""},
+        {"a private group's high-score directory", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup); }, true, ""},
+        {"a high-score directory of a group that lists the player alone", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kThePlayerByList); }, true, ""},
+        {"a private group's home that others may write too", Saving::kSettings,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup, 0777); }, false,
+         "may be written by others"},
+        {"a home of a group that is someone else's primary group too", Saving::kSettings,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kAnotherAccountToo); }, false,
+         "may be written by others"},
+        {"a high-score directory of a group that is someone else's primary group too", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kAnotherAccountToo); }, false,
+         "may be written by others"},
+        {"a high-score directory of a group that lists someone else", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kAnotherListedMember); }, false,
+         "may be written by others"},
+        {"a high-score directory of a group with no member", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kNoOne); }, false, "may be written by others"},
+        {"a high-score directory of a group the system does not know", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kUnknownGroup); }, false,
+         "may be written by others"},
 
-// Someone else's links and directories on the way to the file, at its name,
-// on the way to its directory or in a link's target, are not followed or
-// looked in: each victim is a well-formed table, which the save would take in
-// and write over if it got to it.
-TEST_F(PlantedEntries, LinksAndDirectoriesOfSomeoneElseOnTheWayAreNotFollowed)
-{
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give a link or a directory to someone else";
-    const Planted cases[] = {
+        // Someone else's entries: links and directories on the way to the
+        // file, at its name, on the way to its directory or in a link's
+        // target are not followed or looked in, and someone else's file is
+        // not replaced. Each victim is a well-formed table, which the save
+        // would take in and write over if it got to it.
+        {"a high-score directory that belongs to someone else", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             f.giveAway(f.dir);
+             ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
+         },
+         false, "belongs to someone else", kRoot},
         {"a link of someone else's as the table, to a victim", Saving::kTable,
          [](FileSafety& f) {
              f.victimIsATable();
              makeLink(f.victim, f.table());
-             giveAway(f.table());
+             f.giveAway(f.table());
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
         {"a link of someone else's as the high-score directory", Saving::kTable,
          [](FileSafety& f) {
              f.victim = f.elsewhere + "/highscore.4";
              f.victimIsATable();
              dirIsALinkTo(f, f.elsewhere);
-             giveAway(f.dir);
+             f.giveAway(f.dir);
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
         {"a link of someone else's on the way to the high-score directory", Saving::kTable,
          [](FileSafety& f) {
              makeDir(f.elsewhere + "/.corrivane", 0700);
              f.victim = f.elsewhere + "/.corrivane/highscore.4";
              f.victimIsATable();
              makeLink(f.elsewhere, f.home + "/via");
-             giveAway(f.home + "/via");
+             f.giveAway(f.home + "/via");
              f.dir = f.home + "/via/.corrivane";
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
+        {"a link of someone else's on the way to a high-score directory not yet made", Saving::kTable,
+         [](FileSafety& f) {
+             makeLink(f.elsewhere, f.home + "/via");
+             f.giveAway(f.home + "/via");
+             f.dir = f.home + "/via/.corrivane";
+         },
+         false, "is a link that belongs to someone else", kRoot},
         {"a link of someone else's in a chain of links from the table", Saving::kTable,
          [](FileSafety& f) {
              f.victimIsATable();
              makeLink(f.victim, f.elsewhere + "/next");
-             giveAway(f.elsewhere + "/next");
+             f.giveAway(f.elsewhere + "/next");
              makeLink(f.elsewhere + "/next", f.table());
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
         // The table is the player's link to a file in someone else's
         // directory, who swaps that directory for a link into the player's
         // home.
         {"a directory in a link's target swapped for a link of someone else's", Saving::kTable,
          [](FileSafety& f) {
-             const std::string shared = makeTempDir();
+             const std::string shared = f.tempDir();
              makeDir(f.home + "/private", 0700);
              f.victim = f.home + "/private/highscore.4";
              f.victimIsATable();
              makeLink(shared + "/alice/private/highscore.4", f.table());
              makeLink(f.home, shared + "/alice");
-             giveAway(shared + "/alice");
+             f.giveAway(shared + "/alice");
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
         {"a HOME ending in a slash, at a link of someone else's", Saving::kSettings,
          [](FileSafety& f) {
              makeLink(f.elsewhere, f.home + "/via");
-             giveAway(f.home + "/via");
+             f.giveAway(f.home + "/via");
              f.settingsHome = f.home + "/via/";
          },
-         false, "is a link that belongs to someone else"},
+         false, "is a link that belongs to someone else", kRoot},
+        {"a link of root's on the way", Saving::kTable,
+         [](FileSafety& f) {
+             makeLink(f.home, f.home + "/via");
+             f.keepTheSystems(f.home + "/via");
+             f.dir = f.home + "/via/.corrivane";
+         },
+         true, "", kRoot},
         {"a directory of someone else's on the way to the high-score directory", Saving::kTable,
          [](FileSafety& f) {
              makeDir(f.home + "/theirs", 0755);
              makeDir(f.home + "/theirs/.corrivane", 0700);
              f.dir = f.home + "/theirs/.corrivane";
              makeFile(f.table(), oldTable(), 0644);
-             ASSERT_EQ(chown((f.home + "/theirs").c_str(), kNobody, kNobody), 0);
+             f.giveAway(f.home + "/theirs");
          },
-         false, "belongs to someone else"},
+         false, "belongs to someone else", kRoot},
+        {"a directory of someone else's in the player's group, on the way", Saving::kTable,
+         [](FileSafety& f) {
+             makeDir(f.home + "/theirs", 0755);
+             makeDir(f.home + "/theirs/.corrivane", 0700);
+             f.dir = f.home + "/theirs/.corrivane";
+             makeFile(f.table(), oldTable(), 0644);
+             ASSERT_EQ(chown((f.home + "/theirs").c_str(), f.people.other.uid, f.people.player.gid), 0);
+         },
+         false, "belongs to someone else", kRoot},
+        {"the player's high-score directory in someone else's group", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             ASSERT_EQ(chown(f.dir.c_str(), static_cast<uid_t>(-1), f.people.other.gid), 0);
+             ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
+         },
+         true, "", kRoot},
+        {"a directory of uid 65534 on the way, where that is an account", Saving::kTable,
+         [](FileSafety& f) {
+             makeDir(f.home + "/theirs", 0755);
+             makeDir(f.home + "/theirs/.corrivane", 0700);
+             f.dir = f.home + "/theirs/.corrivane";
+             makeFile(f.table(), oldTable(), 0644);
+             f.giveAway(f.home + "/theirs", kNobody);
+         },
+         false, "belongs to someone else", kRoot | kUid65534Real},
+        // A home of root's that the player may write in, as /tmp: the file is
+        // made only in a directory of the player's own.
+        {"a home of root's that anyone may write, with the sticky bit", Saving::kSettings,
+         [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false, "belongs to someone else",
+         kRoot},
+        {"a high-score directory of root's that anyone may write, with the sticky bit", Saving::kTable,
+         [](FileSafety& f) {
+             f.dir = sharedDirOfTheSystems(f);
+             makeFile(f.table(), oldTable(), 0644);
+         },
+         false, "belongs to someone else", kRoot},
+        {"a lock file of someone else's", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             makeFile(f.table() + ".lock", "", 0666);
+             f.giveAway(f.table() + ".lock");
+         },
+         false, ".lock belongs to someone else", kRoot},
+        // In a directory others may write with the sticky bit, someone else
+        // plants the file itself, open to all: it stays theirs, as it was.
+        {"a table of someone else's in a shared high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             ASSERT_EQ(chmod(f.dir.c_str(), 01777), 0);
+             makeFile(f.table(), oldTable(), 0666);
+             f.giveAway(f.table());
+         },
+         false, "it belongs to someone else", kRoot},
+        {"a settings file of someone else's in a shared home", Saving::kSettings,
+         [&](FileSafety& f) {
+             ASSERT_EQ(chmod(f.home.c_str(), 01777), 0);
+             makeFile(f.settings(), oldSettings, 0666);
+             f.giveAway(f.settings());
+         },
+         false, "it belongs to someone else", kRoot},
+        {"a table of someone else's in the player's group, in a shared high-score directory", Saving::kTable,
+         [](FileSafety& f) {
+             ASSERT_EQ(chmod(f.dir.c_str(), 01777), 0);
+             makeFile(f.table(), oldTable(), 0666);
+             ASSERT_EQ(chown(f.table().c_str(), f.people.other.uid, f.people.player.gid), 0);
+         },
+         false, "it belongs to someone else", kRoot},
+        {"the player's table in someone else's group", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0604);
+             ASSERT_EQ(chown(f.table().c_str(), static_cast<uid_t>(-1), f.people.other.gid), 0);
+         },
+         true, "", kRoot},
+        {"a file of someone else's behind the player's link", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string shared = f.tempDir();
+             ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+             makeFile(shared + "/scores", oldTable(), 0666);
+             f.giveAway(shared + "/scores");
+             makeLink(shared + "/scores", f.table());
+         },
+         false, "belongs to someone else", kRoot},
+
+        // In a user namespace that maps the player alone (a rootless
+        // container), root's "/" and "/tmp" belong to an owner outside it.
+        {"settings in a user namespace of the player's own", Saving::kSettings, [](FileSafety&) {}, true, "",
+         kOwnNamespace},
+        {"a table in a user namespace of the player's own", Saving::kTable,
+         [](FileSafety& f) { makeFile(f.table(), oldTable(), 0644); }, true, "", kOwnNamespace},
+        {"in a user namespace, a home of root's that anyone may write, with the sticky bit",
+         Saving::kSettings, [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false,
+         "belongs to someone else", kRoot | kOwnNamespace},
+        {"in a user namespace, a directory of root's on the way that its group may write", Saving::kTable,
+         [](FileSafety& f) {
+             f.useAccounts({{"nobody", kNobody, kNobody}}, {{kNobody, {}}});
+             makeDir(f.home + "/shared", 0775);
+             f.keepTheSystems(f.home + "/shared");
+             makeDir(f.home + "/shared/.corrivane", 0700);
+             f.dir = f.home + "/shared/.corrivane";
+         },
+         false, "may be written by others", kRoot | kOwnNamespace},
+        {"in a user namespace, a link of root's on the way", Saving::kTable,
+         [](FileSafety& f) {
+             makeLink(f.home, f.home + "/via");
+             f.keepTheSystems(f.home + "/via");
+             f.dir = f.home + "/via/.corrivane";
+         },
+         false, "is a link that belongs to someone else", kRoot | kOwnNamespace},
     };
+    std::string notRun;
     for (const Planted& c : cases) {
-        check(c);
+        const std::string why = cannotRun(c.needs);
+        if (why.empty())
+            check(c);
+        else
+            notRun += std::string("\n  ") + c.what + ": " + why;
+        // A fresh home for the next case.
         TearDown();
         SetUp();
     }
+    if (!notRun.empty()) GTEST_SKIP() << "cases not run:" << notRun;
 }
 
 // A table is read without blocking and, from a directory the player cannot
@@ -574,16 +1080,12 @@ TEST_F(FileSafety, ATableThatCannotBeLookedAtIsNotTakenForAMissingOne)
 {
     writeFile(table(), oldTable());
     ASSERT_EQ(chmod(dir.c_str(), 0600), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(chown(home.c_str(), kNobody, kNobody), 0);
-        ASSERT_EQ(chown(dir.c_str(), kNobody, kNobody), 0);
-    }
-    ChildResult r = runInChild([&] {
-        alarm(kLimitSeconds);
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) std::_Exit(97);
+    handOver();
+    ChildResult r = asThePlayer([&] {
         HighscoreSlots slots;
         fillDefaults(slots, 4);
         prepareTable(table().c_str(), slots);
+        return true;
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "") << "no \"No highscorefile found\", and no new file";
@@ -597,27 +1099,31 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
 {
     struct Case {
         const char* what;
-        std::function<std::string(const std::string& top)> home;  // HOME in the directory `top`
-        const char* where;                                        // the home, from `top`
+        std::function<std::string(FileSafety& f, const std::string& top)>
+            home;           // HOME in the directory `top`
+        const char* where;  // the home, from `top`
     };
     const Case cases[] = {
         {"no HOME: the current directory", nullptr, "."},
-        {"a relative HOME", [](const std::string&) { return std::string("home"); }, "home"},
+        {"a relative HOME", [](FileSafety&, const std::string&) { return std::string("home"); }, "home"},
         {"a HOME with \".\" and \"..\" steps",
-         [](const std::string& top) { return top + "/./home/../home/."; }, "home"},
-        {"a relative HOME with a \"..\" step", [](const std::string&) { return std::string("home/../home"); },
+         [](FileSafety&, const std::string& top) { return top + "/./home/../home/."; }, "home"},
+        {"a relative HOME with a \"..\" step",
+         [](FileSafety&, const std::string&) { return std::string("home/../home"); }, "home"},
+        {"a HOME ending in a slash", [](FileSafety&, const std::string& top) { return top + "/home/"; },
          "home"},
-        {"a HOME ending in a slash", [](const std::string& top) { return top + "/home/"; }, "home"},
-        {"a HOME with doubled slashes", [](const std::string& top) { return top + "//home//"; }, "home"},
+        {"a HOME with doubled slashes", [](FileSafety&, const std::string& top) { return top + "//home//"; },
+         "home"},
         {"a HOME behind the player's own link, ending in a slash",
-         [](const std::string& top) {
+         [](FileSafety&, const std::string& top) {
              makeLink(top + "/home", top + "/link");
              return top + "/link/";
          },
          "home"},
-        {"a home in a directory others may write, with the sticky bit",
-         [](const std::string& top) {
+        {"a home in a directory of root's that others may write, with the sticky bit",
+         [](FileSafety& f, const std::string& top) {
              makeDir(top + "/shared", 01777);
+             f.keepTheSystems(top + "/shared");
              makeDir(top + "/shared/home", 0755);
              return top + "/shared/home";
          },
@@ -625,11 +1131,11 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string top = makeTempDir();
+        const std::string top = tempDir();
         makeDir(top + "/home", 0755);
-        const std::string homeValue = c.home ? c.home(top) : std::string();
-        ChildResult r = runInChild([&] {
-            alarm(kLimitSeconds);
+        const std::string homeValue = c.home ? c.home(*this, top) : std::string();
+        handOver();
+        ChildResult r = asThePlayer([&] {
             if (chdir(top.c_str()) != 0) std::_Exit(97);
             if (c.home)
                 setenv("HOME", homeValue.c_str(), 1);
@@ -647,7 +1153,7 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
             setName(slots[kPlaces], "planted");
             slots[kPlaces].score = 5000;
             const bool saved = saveNewEntry(fileName, 4, 5000, slots);
-            std::exit(config.save() == 0 && saved ? 0 : 1);
+            return config.save() == 0 && saved;
         });
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -659,40 +1165,46 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
     }
 }
 
-// The new copy of a file is made open to the player alone, and only then
-// given the old file's bits: no one the old file was closed to may open it
-// meanwhile, whatever the umask. A new file gets 0666 less the umask.
-TEST_F(FileSafety, ANewCopyIsNeverMoreOpenThanTheFileItReplaces)
+// The writer's steps in order. The new copy of a file is made open to the
+// player alone, and only then given the old file's bits: no one the old file
+// was closed to may open it meanwhile, whatever the umask; a new file gets
+// 0666 less the umask. The copy is synced before it takes the old one's
+// place, so that the rename never puts in place bytes a crash may lose, and
+// the directory is synced after.
+TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
 {
     struct Case {
         const char* what;
         int mode;  // the table's, or -1 for no table
         mode_t mask;
-        const char* modesAtChmod;  // the new file's mode when its bits were set, and those bits
+        const char* steps;
         mode_t after;
     };
     const Case cases[] = {
-        {"a 0600 table, with the umask 0", 0600, 0, "0600 -> 0600 ", 0600},
-        {"a 0640 table", 0640, 022, "0600 -> 0640 ", 0640},
-        {"a 0666 table, with the umask 077", 0666, 077, "0600 -> 0666 ", 0666},
-        {"no table yet", -1, 022, "", 0644},
-        {"no table yet, with the umask 0", -1, 0, "", 0666},
+        {"a 0600 table, with the umask 0", 0600, 0,
+         "fchmod 0600 -> 0600, fsync file, rename, fsync directory, ", 0600},
+        {"a 0640 table", 0640, 022, "fchmod 0600 -> 0640, fsync file, rename, fsync directory, ", 0640},
+        {"a 0666 table, with the umask 077", 0666, 077,
+         "fchmod 0600 -> 0666, fsync file, rename, fsync directory, ", 0666},
+        {"no table yet", -1, 022, "fsync file, rename, fsync directory, ", 0644},
+        {"no table yet, with the umask 0", -1, 0, "fsync file, rename, fsync directory, ", 0666},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(table().c_str());
         if (c.mode >= 0) makeFile(table(), oldTable(), static_cast<mode_t>(c.mode));
-        ChildResult r = runInChild([&] {
-            alarm(kLimitSeconds);
+        handOver();
+        ChildResult r = asThePlayer([&] {
             umask(c.mask);
             HighscoreSlots slots;
             fillDefaults(slots, 4);
-            if (writeTable(table().c_str(), slots) != 0) std::_Exit(1);
-            std::printf("%s", fileCalls().modesAtChmod.c_str());
+            const bool saved = writeTable(table().c_str(), slots) == 0;
+            std::printf("%s", fileCalls().steps.c_str());
+            return saved;
         });
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, c.modesAtChmod);
+        EXPECT_EQ(r.out, c.steps);
         struct stat st {};
         ASSERT_EQ(stat(table().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.after);
@@ -706,6 +1218,7 @@ TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
 {
     makeFile(settings(), "NrOfBalls = 3\n", 0644);
     makeFile(table(), oldTable(), 0644);
+    handOver();
     struct Case {
         Saving saving;
         std::string file;
@@ -718,10 +1231,9 @@ TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        ChildResult r = runInChild([&] {
-            alarm(kLimitSeconds);
+        ChildResult r = asThePlayer([&] {
             fileCalls().failDirectorySync = true;
-            std::exit(saveAsTheGame(c.saving) ? 0 : 1);
+            return saveAsTheGame(c.saving);
         });
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.out, "");
@@ -741,7 +1253,9 @@ TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
 // permission bits are not given to the directory's group.
 TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can give the directory and the table groups of its choice";
+    if (!people.rootPlants) GTEST_SKIP() << "only root can give the directory a group the player is not in";
+    const gid_t mine = people.player.gid;
+    const gid_t theirs = people.other.gid;
     struct Case {
         const char* what;
         mode_t mode;
@@ -751,25 +1265,24 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
         std::string err;
     };
     const Case cases[] = {
-        {"the old group given back", 0640, false, 0, 0640, ""},
-        {"a group that cannot be given back", 0640, true, kNobody, 0600,
-         "Saved " + table() +
-             " without the permissions of its group: cannot give it group 0 again: Operation not "
-             "permitted\n"},
-        {"a group that cannot be given back, and had no permissions", 0604, true, kNobody, 0604, ""},
+        {"the old group given back", 0640, false, mine, 0640, ""},
+        {"a group that cannot be given back", 0640, true, theirs, 0600,
+         "Saved " + table() + " without the permissions of its group: cannot give it group " +
+             std::to_string(mine) + " again: Operation not permitted\n"},
+        {"a group that cannot be given back, and had no permissions", 0604, true, theirs, 0604, ""},
     };
-    ASSERT_EQ(chown(dir.c_str(), 0, kNobody), 0);
+    ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), theirs), 0);
     ASSERT_EQ(chmod(dir.c_str(), 02700), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeFile(table(), oldTable(), c.mode);
-        ASSERT_EQ(chown(table().c_str(), 0, 0), 0);
-        ChildResult r = runInChild([&] {
-            alarm(kLimitSeconds);
+        ASSERT_EQ(chown(table().c_str(), static_cast<uid_t>(-1), mine), 0);
+        handOver();
+        ChildResult r = asThePlayer([&] {
             fileCalls().failChown = c.chownFails;
             HighscoreSlots slots;
             fillDefaults(slots, 4);
-            std::exit(writeTable(table().c_str(), slots) == 0 ? 0 : 1);
+            return writeTable(table().c_str(), slots) == 0;
         });
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, c.err);
@@ -812,6 +1325,8 @@ TEST_F(FileSafety, ASaveTakesInTheTableAsItIsOnDiskThen)
         }
         ASSERT_EQ(writeTable(table().c_str(), other), 0);
         const std::string theirs = readFile(table());
+        struct stat written {};
+        ASSERT_EQ(stat(table().c_str(), &written), 0);
 
         setName(slots[kPlaces], "mine");
         slots[kPlaces].score = c.score;
@@ -833,7 +1348,10 @@ TEST_F(FileSafety, ASaveTakesInTheTableAsItIsOnDiskThen)
                   c.entered ? bytes.find("mine;" + std::to_string(c.score) + ";\n") : std::string::npos)
             << bytes;
         if (!c.entered) {
-            EXPECT_EQ(bytes, theirs) << "nothing to write";
+            struct stat after {};
+            ASSERT_EQ(stat(table().c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, written.st_ino) << "nothing to write: the table is not written again";
+            EXPECT_EQ(bytes, theirs);
         }
     }
 }

@@ -197,6 +197,7 @@ TEST_F(HighscoreFile, AWriteProtectedTableIsLeftAsItWas)
     if (geteuid() == 0) {
         ASSERT_EQ(chmod(home.c_str(), 0711), 0);
         ASSERT_EQ(chown(dir.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chown(table.c_str(), nobody, nobody), 0);
     }
 
     HighscoreSlots slots{};

@@ -1,5 +1,6 @@
 #include "common/config.h"
 
+#include "common/file_reader.h"
 #include "common/paths.h"
 #include "common/safe_file.h"
 

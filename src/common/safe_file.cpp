@@ -1,4 +1,14 @@
+// How the game reaches and writes its files, in the order it is read:
+//   1. places and the rules a directory and a link must meet;
+//   2. the walk, which finds the place of a path one name at a time, and
+//      findPlace, the one way every writer reaches its place;
+//   3. the writer's steps: find the file, make the new copy, give it the old
+//      file's group and bits, then write, sync, rename and sync the place;
+//   4. the three ways in: replaceFile, lockBeside and makeDirectory.
 #include "common/safe_file.h"
+
+#include "common/file_reader.h"
+#include "common/ownership.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,29 +37,66 @@ std::string errnoText(int error)
     return std::strerror(error);
 }
 
-// A failed look or open: nothing there, or something there that cannot be read.
-FileState failedLook(int error, std::string& why)
+bool isAbsolute(const std::string& path)
 {
-    if (error == ENOENT || error == ENOTDIR) return FileState::kMissing;
-    why = errnoText(error);
-    return FileState::kUnreadable;
+    return !path.empty() && path[0] == '/';
 }
 
-const char* kindOf(mode_t mode)
+// The path of an entry given relative to a directory shown as `from`.
+std::string joined(const std::string& from, const std::string& path)
 {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISLNK(mode)) return "a link";
-    if (S_ISREG(mode)) return "a regular file";
-    return "neither a regular file nor a directory";
+    if (path.empty() || isAbsolute(path) || from == ".") return path;
+    return from == "/" ? "/" + path : from + "/" + path;
 }
 
-std::string isKind(mode_t mode)
+// ---- 1. Places and the rules
+
+// A directory opened to work in, and its path as the messages show it. A
+// place not opened is the current directory, shown as ".".
+struct Place {
+    FileDescriptor dir;
+    std::string shown = ".";
+
+    int at() const { return dir ? dir.get() : AT_FDCWD; }
+    std::string pathOf(const std::string& name) const { return joined(shown, name); }
+};
+
+// Where the walk meets a directory: on the way to the place, where a name is
+// only looked up, or as the place itself, where entries are made.
+enum class Role { kOnTheWay, kThePlace };
+
+// Whether no one but the player and the system can replace the entries of
+// the opened directory, so that a name looked up in it leads where they left
+// it. The place must be the player's own: the system's place is shared.
+bool safeToLookIn(const Place& dir, Role role, std::string& why)
 {
-    return std::string("is ") + kindOf(mode);
+    struct stat st {};
+    if (fstat(dir.at(), &st) != 0) {
+        why = "cannot look at the directory " + dir.shown + ": " + errnoText(errno);
+        return false;
+    }
+    const Owner owner = ownerOf(st.st_uid);
+    if (role == Role::kThePlace ? owner != Owner::kPlayer : owner == Owner::kSomeoneElse) {
+        why = "the directory " + dir.shown + " belongs to someone else";
+        return false;
+    }
+    if (othersMayReplaceEntries(st)) {
+        why = "the directory " + dir.shown + " may be written by others";
+        return false;
+    }
+    return true;
 }
+
+// A link is followed only when it is the player's own or root's. An owner
+// outside the user namespace does not count here: a link names any place it
+// likes, and the player cannot tell what its owner meant by it.
+bool mayFollow(const struct stat& link)
+{
+    const Owner owner = ownerOf(link.st_uid);
+    return owner == Owner::kPlayer || owner == Owner::kSystem;
+}
+
+// ---- 2. The walk
 
 // "dir/base" split at the last "/": "name" lies in ".", "/name" in "/".
 void splitPath(const std::string& path, std::string& dir, std::string& base)
@@ -64,28 +111,11 @@ void splitPath(const std::string& path, std::string& dir, std::string& base)
     }
 }
 
-// The path of an entry given relative to a directory shown as `from`.
-std::string joined(const std::string& from, const std::string& path)
-{
-    if (path.empty() || path[0] == '/' || from == ".") return path;
-    return from == "/" ? "/" + path : from + "/" + path;
-}
-
-bool ownedByThePlayerOrTheSystem(const struct stat& st)
-{
-    return st.st_uid == geteuid() || st.st_uid == 0;
-}
-
-bool isAbsolute(const std::string& path)
-{
-    return !path.empty() && path[0] == '/';
-}
-
 // The names of a path between its slashes, without the empty ones (of
 // doubled or trailing slashes) and without ".", which stays where it is.
-std::vector<std::string> stepsOf(const std::string& path)
+std::deque<std::string> stepsOf(const std::string& path)
 {
-    std::vector<std::string> steps;
+    std::deque<std::string> steps;
     for (size_t start = 0; start <= path.size();) {
         size_t slash = path.find('/', start);
         if (slash == std::string::npos) slash = path.size();
@@ -108,23 +138,37 @@ bool openEntry(int at, const std::string& name, FileDescriptor& entry, struct st
     return entry && fstat(entry.get(), &st) == 0;
 }
 
-// Reads where the opened link points, when the link belongs to the player or
-// the system: no one else's link is followed. The owner checked is the owner
-// of the text read. Each link taken counts against the links left.
-bool readOwnLink(int link, const struct stat& st, const std::string& shown, int& linksLeft,
-                 std::string& target, std::string& why)
+// One way through the names of a path and of the links it meets. Every
+// directory is checked before a name is looked up in it, on the directory
+// opened itself, so nothing can be swapped in between; the links followed
+// are counted across the whole way, 16 at most.
+class Walk {
+  public:
+    // Opens the directory at the path, given from the place `from` (an
+    // absolute path starts at "/"), as a place to write in.
+    bool toPlace(const Place& from, const std::string& path, Place& place, std::string& why);
+    // Reads where the opened link points, when it may be followed.
+    bool readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
+                  std::string& target, std::string& why);
+
+  private:
+    int linksLeft_ = kMaxLinks;
+};
+
+bool Walk::readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
+                    std::string& target, std::string& why)
 {
-    if (linksLeft == 0) {
+    if (linksLeft_ == 0) {
         why = "too many links lead to " + shown;
         return false;
     }
-    --linksLeft;
-    if (!ownedByThePlayerOrTheSystem(st)) {
+    --linksLeft_;
+    if (!mayFollow(st)) {
         why = shown + " is a link that belongs to someone else";
         return false;
     }
     char text[4096];
-    ssize_t length = readlinkat(link, "", text, sizeof text);
+    ssize_t length = readlinkat(link.get(), "", text, sizeof text);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof text) {
         why = "cannot read the link " + shown;
         return false;
@@ -133,101 +177,144 @@ bool readOwnLink(int link, const struct stat& st, const std::string& shown, int&
     return true;
 }
 
-// Whether no one but the player and the system can replace the entries of
-// the opened directory, so that a name looked up in it leads where they
-// left it: it belongs to one of them, and no one else may write it unless
-// its sticky bit keeps them from removing or renaming what is not theirs.
-// The place itself, where the new file is made, must be the player's own.
-bool safeToLookIn(int dir, const std::string& shown, bool isThePlace, std::string& why)
+bool Walk::toPlace(const Place& from, const std::string& path, Place& place, std::string& why)
 {
-    struct stat st {};
-    if (fstat(dir, &st) != 0) {
-        why = "cannot look at the directory " + shown + ": " + errnoText(errno);
-        return false;
-    }
-    if (isThePlace ? st.st_uid != geteuid() : !ownedByThePlayerOrTheSystem(st)) {
-        why = "the directory " + shown + " belongs to someone else";
-        return false;
-    }
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0) {
-        why = "the directory " + shown + " may be written by others";
-        return false;
-    }
-    return true;
-}
-
-// Opens "/", or for a relative path the directory `from`, to start a walk.
-FileDescriptor startOf(int from, const std::string& path)
-{
-    if (isAbsolute(path)) return FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    return FileDescriptor(openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-}
-
-// Opens the directory at the path as a place to write in. The path is walked
-// one name at a time from "/" or, when relative, from the directory `from`
-// (shown as fromShown), and each directory is checked before a name is looked
-// up in it (safeToLookIn), on the directory opened itself, so nothing can be
-// swapped in between. A link on the way, the last name's included, is
-// followed only when it is the player's own or the system's. The place and
-// the path it was reached by, as shown, are given back.
-bool openPlace(int from, const std::string& fromShown, const std::string& dir, int& linksLeft,
-               FileDescriptor& place, std::string& placeShown, std::string& why)
-{
-    const std::string whole = joined(fromShown, dir);
+    const std::string whole = from.pathOf(path);
     auto cannotOpen = [&] {
         why = "cannot open the directory " + whole + ": " + errnoText(errno);
         return false;
     };
-    FileDescriptor here = startOf(from, dir);
-    if (!here) return cannotOpen();
-    std::string shown = isAbsolute(dir) ? "/" : fromShown;
-    const std::vector<std::string> given = stepsOf(dir);
-    std::deque<std::string> steps(given.begin(), given.end());
+    auto startAt = [&](const Place& start, const std::string& way) {
+        if (isAbsolute(way)) return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
+        return Place{FileDescriptor(openat(start.at(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), start.shown};
+    };
+    Place here = startAt(from, path);
+    if (!here.dir) return cannotOpen();
+    std::deque<std::string> steps = stepsOf(path);
     while (!steps.empty()) {
         const std::string name = steps.front();
         steps.pop_front();
-        if (!safeToLookIn(here.get(), shown, false, why)) return false;
-        const std::string stepShown = joined(shown, name);
+        if (!safeToLookIn(here, Role::kOnTheWay, why)) return false;
+        const std::string shown = here.pathOf(name);
         FileDescriptor entry;
         struct stat st {};
-        if (!openEntry(here.get(), name, entry, st)) return cannotOpen();
+        if (!openEntry(here.dir.get(), name, entry, st)) return cannotOpen();
         if (S_ISDIR(st.st_mode)) {
-            here = std::move(entry);
-            shown = stepShown;
+            here = Place{std::move(entry), shown};
             continue;
         }
         if (!S_ISLNK(st.st_mode)) {
-            why = steps.empty() ? stepShown + " is not a directory"
+            why = steps.empty() ? shown + " is not a directory"
                                 : "cannot look at " + whole + ": " + errnoText(ENOTDIR);
             return false;
         }
         std::string target;
-        if (!readOwnLink(entry.get(), st, stepShown, linksLeft, target, why)) return false;
-        const std::vector<std::string> more = stepsOf(target);
+        if (!readLink(entry, st, shown, target, why)) return false;
+        const std::deque<std::string> more = stepsOf(target);
         steps.insert(steps.begin(), more.begin(), more.end());
         if (isAbsolute(target)) {
-            here = startOf(AT_FDCWD, target);
-            if (!here) return cannotOpen();
-            shown = "/";
+            here = startAt(here, target);
+            if (!here.dir) return cannotOpen();
         }
     }
     // Opened again to be read, which syncing it needs: "." cannot be swapped.
-    FileDescriptor opened(openat(here.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!opened) return cannotOpen();
-    if (!safeToLookIn(opened.get(), shown, true, why)) return false;
+    Place opened{FileDescriptor(openat(here.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), here.shown};
+    if (!opened.dir) return cannotOpen();
+    if (!safeToLookIn(opened, Role::kThePlace, why)) return false;
     place = std::move(opened);
-    placeShown = shown;
     return true;
 }
 
-// Opens the place of the file at the path (openPlace, from the current
-// directory) and gives back the file's own name in it.
-bool openPlaceOf(const char* path, std::string& base, int& linksLeft, FileDescriptor& place,
-                 std::string& placeShown, std::string& why)
+// Whether a link at the last name of a path is followed to the file it
+// points to, or kept as the entry the path names.
+enum class LastLink { kFollow, kKeep };
+
+// Where a path leads: the place its last name is in, and that name.
+struct Found {
+    Place place;
+    std::string name;
+    bool throughLink = false;  // a link at the path's own name led here
+
+    std::string shown() const { return place.pathOf(name); }
+};
+
+// Finds the place of the path from the current directory, and, for
+// kFollow, follows links at the last name, each to the place of its target,
+// until the name holds something else or nothing.
+bool findPlace(const char* path, LastLink lastLink, Found& found, std::string& why)
 {
+    Walk walk;
     std::string dir;
-    splitPath(path, dir, base);
-    return openPlace(AT_FDCWD, ".", dir, linksLeft, place, placeShown, why);
+    splitPath(path, dir, found.name);
+    if (!walk.toPlace(Place{}, dir, found.place, why)) return false;
+    while (lastLink == LastLink::kFollow && !found.name.empty()) {
+        FileDescriptor entry;
+        struct stat st {};
+        if (!openEntry(found.place.dir.get(), found.name, entry, st)) {
+            if (errno == ENOENT) return true;
+            why = "cannot look at " + found.shown() + ": " + errnoText(errno);
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string target;
+        if (!walk.readLink(entry, st, found.shown(), target, why)) return false;
+        std::string targetDir;
+        splitPath(target, targetDir, found.name);
+        Place next;
+        if (!walk.toPlace(found.place, targetDir, next, why)) return false;
+        found.place = std::move(next);
+        found.throughLink = true;
+    }
+    return true;
+}
+
+// ---- 3. The writer's steps
+
+// The file a save replaces: where it is, and what is there now.
+struct OldFile {
+    Found found;
+    bool there = false;
+    struct stat st {};
+
+    // How the messages name it.
+    std::string subject() const
+    {
+        return found.throughLink ? "the file it links to, " + found.shown() + "," : std::string("it");
+    }
+};
+
+// Finds the file, following links at its name, and looks at what is there:
+// a regular file of the player's that the player may write, or nothing.
+bool findTheFile(const char* path, OldFile& file, std::string& why)
+{
+    if (!findPlace(path, LastLink::kFollow, file.found, why)) return false;
+    const Found& found = file.found;
+    if (found.name.empty()) {
+        why = file.subject() + " is not a regular file";
+        return false;
+    }
+    if (fstatat(found.place.dir.get(), found.name.c_str(), &file.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return true;
+        why = "cannot look at " + found.shown() + ": " + errnoText(errno);
+        return false;
+    }
+    file.there = true;
+    if (!S_ISREG(file.st.st_mode)) {
+        why = file.subject() + " is " + kindOf(file.st.st_mode);
+        return false;
+    }
+    // Someone else's file is theirs to keep; replaced, it would also pass
+    // its bits and group on to the player's new file.
+    if (ownerOf(file.st.st_uid) != Owner::kPlayer) {
+        why = file.subject() + " belongs to someone else";
+        return false;
+    }
+    // A file the player may not write is not replaced behind its back.
+    if (faccessat(found.place.dir.get(), found.name.c_str(), W_OK, AT_EACCESS) != 0) {
+        why = file.subject() + " may not be written: " + errnoText(errno);
+        return false;
+    }
+    return true;
 }
 
 // Eight bytes from the kernel's random source, or, where it has none to
@@ -251,275 +338,162 @@ std::string uniqueSuffix(int attempt)
     return suffix;
 }
 
-bool writeAll(int fd, const std::string& bytes, std::string& why)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            why = "cannot write the new file: " + (n < 0 ? errnoText(errno) : std::string("nothing written"));
+// The new copy of a file, made beside it, until it has taken the old one's
+// place: removed on every other way out.
+class NewCopy {
+  public:
+    explicit NewCopy(const Place& place) : place_(place) {}
+    ~NewCopy()
+    {
+        if (!name_.empty()) unlinkat(place_.dir.get(), name_.c_str(), 0);
+    }
+    NewCopy(const NewCopy&) = delete;
+    NewCopy& operator=(const NewCopy&) = delete;
+
+    int fd() const { return file_.get(); }
+
+    // Makes it under a unique name beside the file of the name, with the
+    // mode, exclusively: an entry already there, whatever it is, is never
+    // followed, opened or reused.
+    bool make(const std::string& base, mode_t mode, std::string& why)
+    {
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const std::string name = base + ".tmp-" + uniqueSuffix(attempt);
+            file_ = FileDescriptor(openat(place_.dir.get(), name.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+            if (file_) {
+                name_ = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                why = "cannot make a new file in " + place_.shown + ": " + errnoText(errno);
+                return false;
+            }
+        }
+        why = "no free name for a new file in " + place_.shown;
+        return false;
+    }
+
+    // Writes the bytes whole and syncs them, so that the rename can never
+    // put a file in place whose bytes a crash may still lose.
+    bool write(const std::string& bytes, std::string& why)
+    {
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::write(file_.get(), bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                why = "cannot write the new file: " +
+                      (n < 0 ? errnoText(errno) : std::string("nothing written"));
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        if (fsync(file_.get()) != 0 || close(file_.release()) != 0) {
+            why = "cannot write the new file: " + errnoText(errno);
             return false;
         }
-        done += static_cast<size_t>(n);
+        return true;
+    }
+
+    // Renames it over the file of the name, in one step.
+    bool takePlaceOf(const std::string& base, std::string& why)
+    {
+        if (renameat(place_.dir.get(), name_.c_str(), place_.dir.get(), base.c_str()) != 0) {
+            why = "cannot move the new file into place: " + errnoText(errno);
+            return false;
+        }
+        name_.clear();
+        return true;
+    }
+
+  private:
+    const Place& place_;
+    FileDescriptor file_;
+    std::string name_;  // empty once in place
+};
+
+// The new copy of a file that is there was made open to the player alone. It
+// is given the old one's group and bits before any byte is in it, so no one
+// the old file was closed to can open it meanwhile. It takes its group from
+// the player or, in a setgid directory, from the directory; when the old
+// group cannot be given back, the old group's permissions are not given to
+// another group, which `note` then says.
+bool giveGroupAndBits(const NewCopy& copy, const OldFile& old, std::string& note, std::string& why)
+{
+    mode_t bits = old.st.st_mode & 0777;
+    struct stat now {};
+    if (fstat(copy.fd(), &now) != 0) {
+        why = "cannot look at the new file: " + errnoText(errno);
+        return false;
+    }
+    if (now.st_gid != old.st.st_gid && fchown(copy.fd(), static_cast<uid_t>(-1), old.st.st_gid) != 0 &&
+        (bits & 070) != 0) {
+        note = "Saved " + old.found.shown() + " without the permissions of its group: cannot give it group " +
+               std::to_string(old.st.st_gid) + " again: " + errnoText(errno);
+        bits &= static_cast<mode_t>(~070);
+    }
+    if (fchmod(copy.fd(), bits) != 0) {
+        why = "cannot keep the file's permissions: " + errnoText(errno);
+        return false;
     }
     return true;
 }
 
-// The new file until it has taken the old one's place: removed on every
-// other way out.
-class NewFile {
-  public:
-    NewFile(int place, std::string name) : place_(place), name_(std::move(name)) {}
-    ~NewFile()
-    {
-        if (!name_.empty()) unlinkat(place_, name_.c_str(), 0);
-    }
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-    const char* name() const { return name_.c_str(); }
-    void inPlace() { name_.clear(); }
-
-  private:
-    int place_;
-    std::string name_;
-};
+// Syncs the place after the rename. The save is made by then: a place that
+// cannot be synced only makes it less lasting, which is said. Some file
+// systems cannot sync a directory at all (EINVAL); on those the rename is as
+// lasting as it gets.
+void syncPlace(const Found& file)
+{
+    if (fsync(file.place.dir.get()) == 0 || errno == EINVAL) return;
+    const int error = errno;
+    std::cerr << "Saved " << file.shown() << ", but the directory " << file.place.shown
+              << " could not be synced, so the save may not survive a crash: " << errnoText(error)
+              << std::endl;
+}
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor()
-{
-    if (fd_ >= 0) close(fd_);
-}
-
-FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-int FileDescriptor::release()
-{
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-FileState lookAt(const char* path, std::string& why)
-{
-    struct stat st {};
-    if (stat(path, &st) == 0) return FileState::kThere;
-    return failedLook(errno, why);
-}
-
-FileState openForReading(const char* path, FileDescriptor& file, std::string& why)
-{
-    FileDescriptor opened(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!opened) return failedLook(errno, why);
-    struct stat st {};
-    if (fstat(opened.get(), &st) != 0) {
-        why = errnoText(errno);
-        return FileState::kUnreadable;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = "it " + isKind(st.st_mode);
-        return FileState::kUnreadable;
-    }
-    file = std::move(opened);
-    return FileState::kThere;
-}
-
-int LineReader::peek()
-{
-    while (start_ == end_) {
-        if (atEnd_) return kEndOfFile;
-        ssize_t n = read(fd_, buffer_, sizeof buffer_);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error_ = errnoText(errno);
-            return kReadError;
-        }
-        if (n == 0) {
-            atEnd_ = true;
-            return kEndOfFile;
-        }
-        start_ = 0;
-        end_ = static_cast<size_t>(n);
-    }
-    return static_cast<unsigned char>(buffer_[start_]);
-}
-
-bool LineReader::next(char* line, size_t size)
-{
-    if (stop_ != Stop::kNotYet || size == 0) return false;
-    size_t length = 0;
-    bool taken = false;
-    for (;;) {
-        int c = peek();
-        if (c == kReadError) {
-            stop_ = Stop::kError;
-            break;
-        }
-        if (c == kEndOfFile) {
-            if (!taken) stop_ = Stop::kEnd;
-            break;
-        }
-        ++start_;
-        taken = true;
-        if (c == '\n') break;
-        if (length + 1 == size) {
-            stop_ = Stop::kLongLine;
-            break;
-        }
-        line[length++] = static_cast<char>(c);
-    }
-    line[length] = '\0';
-    if (stop_ != Stop::kNotYet) return false;
-    ++linesRead_;
-    return true;
-}
+// ---- 4. The ways in
 
 bool replaceFile(const char* path, const std::string& bytes, std::string& why)
 {
-    std::string base;
-    int linksLeft = kMaxLinks;
-    FileDescriptor place;
-    std::string shownDir;
-    if (!openPlaceOf(path, base, linksLeft, place, shownDir, why)) return false;
-
-    // From the file's name to the file: each link leads to a place of its own,
-    // reached and checked like the first.
-    std::string subject = "it";
-    struct stat st {};
-    bool exists = false;
-    for (;;) {
-        const std::string shown = joined(shownDir, base);
-        if (base.empty()) {
-            why = subject + " is not a regular file";
-            return false;
-        }
-        FileDescriptor entry;
-        if (!openEntry(place.get(), base, entry, st)) {
-            if (errno == ENOENT) break;
-            why = "cannot look at " + shown + ": " + errnoText(errno);
-            return false;
-        }
-        if (S_ISREG(st.st_mode)) {
-            exists = true;
-            break;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            why = subject + " " + isKind(st.st_mode);
-            return false;
-        }
-        std::string target;
-        if (!readOwnLink(entry.get(), st, shown, linksLeft, target, why)) return false;
-        std::string targetDir;
-        splitPath(target, targetDir, base);
-        FileDescriptor next;
-        std::string nextShown;
-        if (!openPlace(place.get(), shownDir, targetDir, linksLeft, next, nextShown, why)) return false;
-        place = std::move(next);
-        shownDir = nextShown;
-        subject = "the file it links to, " + joined(shownDir, base) + ",";
-    }
-    const std::string file = joined(shownDir, base);
-    // A file the player may not write is not replaced behind its back.
-    if (exists && faccessat(place.get(), base.c_str(), W_OK, AT_EACCESS) != 0) {
-        why = subject + " may not be written: " + errnoText(errno);
-        return false;
-    }
-
-    // The new copy of a file that is there is made open to the player alone,
-    // and is given the old one's group and bits before any byte is in it, so
-    // no one it was closed to can open it meanwhile.
-    const mode_t made = exists ? 0600 : 0666;
-    FileDescriptor out;
-    std::string name;
-    for (int attempt = 0; attempt < kNameAttempts && !out; ++attempt) {
-        name = base + ".tmp-" + uniqueSuffix(attempt);
-        out = FileDescriptor(
-            openat(place.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made));
-        if (!out && errno != EEXIST) {
-            why = "cannot make a new file in " + shownDir + ": " + errnoText(errno);
-            return false;
-        }
-    }
-    if (!out) {
-        why = "no free name for a new file in " + shownDir;
-        return false;
-    }
-    NewFile newFile(place.get(), name);
-
-    std::string note;  // said once the new file is in place
-    if (exists) {
-        mode_t bits = st.st_mode & 0777;
-        struct stat now {};
-        if (fstat(out.get(), &now) != 0) {
-            why = "cannot look at the new file: " + errnoText(errno);
-            return false;
-        }
-        // The new file takes its group from the player or, in a setgid
-        // directory, from the directory. When the old group cannot be given
-        // back, the old group's permissions are not given to another group.
-        if (now.st_gid != st.st_gid && fchown(out.get(), static_cast<uid_t>(-1), st.st_gid) != 0 &&
-            (bits & 070) != 0) {
-            note = "Saved " + file + " without the permissions of its group: cannot give it group " +
-                   std::to_string(st.st_gid) + " again: " + errnoText(errno);
-            bits &= static_cast<mode_t>(~070);
-        }
-        if (fchmod(out.get(), bits) != 0) {
-            why = "cannot keep the file's permissions: " + errnoText(errno);
-            return false;
-        }
-    }
-    if (!writeAll(out.get(), bytes, why)) return false;
-    if (fsync(out.get()) != 0 || close(out.release()) != 0) {
-        why = "cannot write the new file: " + errnoText(errno);
-        return false;
-    }
-    if (renameat(place.get(), newFile.name(), place.get(), base.c_str()) != 0) {
-        why = "cannot move the new file into place: " + errnoText(errno);
-        return false;
-    }
-    newFile.inPlace();
+    OldFile old;
+    if (!findTheFile(path, old, why)) return false;
+    NewCopy copy(old.found.place);
+    if (!copy.make(old.found.name, old.there ? 0600 : 0666, why)) return false;
+    std::string note;  // said once the new copy is in place
+    if (old.there && !giveGroupAndBits(copy, old, note, why)) return false;
+    if (!copy.write(bytes, why) || !copy.takePlaceOf(old.found.name, why)) return false;
     if (!note.empty()) std::cerr << note << std::endl;
-    // The save is made: a directory that cannot be synced only makes it less
-    // lasting, which is said. Some file systems cannot sync a directory at
-    // all (EINVAL); on those the rename is as lasting as it gets.
-    if (fsync(place.get()) != 0 && errno != EINVAL) {
-        const int error = errno;
-        std::cerr << "Saved " << file << ", but the directory " << shownDir
-                  << " could not be synced, so the save may not survive a crash: " << errnoText(error)
-                  << std::endl;
-    }
+    syncPlace(old.found);
     return true;
 }
 
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
 {
-    std::string base;
-    int linksLeft = kMaxLinks;
-    FileDescriptor place;
-    std::string shownDir;
-    if (!openPlaceOf(path, base, linksLeft, place, shownDir, why)) return false;
-    const std::string name = base + ".lock";
-    const std::string shown = joined(shownDir, name);
-    FileDescriptor file(
-        openat(place.get(), name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    // The lock is the game's own file beside the name it saves under, so a
+    // link at that name is kept, not followed: every game on the account
+    // reaches the one lock by that name whatever the link points to, and no
+    // file of the game's appears in a directory the player linked a table
+    // in from.
+    Found found;
+    if (!findPlace(path, LastLink::kKeep, found, why)) return false;
+    const std::string name = found.name + ".lock";
+    const std::string shown = found.place.pathOf(name);
+    FileDescriptor file(openat(found.place.dir.get(), name.c_str(),
+                               O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat st {};
     if (!file || fstat(file.get(), &st) != 0) {
         why = "cannot open the lock file " + shown + ": " + errnoText(errno);
         return false;
     }
-    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        why = "the lock file " + shown +
-              (S_ISREG(st.st_mode) ? " belongs to someone else" : " " + isKind(st.st_mode));
+    if (!S_ISREG(st.st_mode)) {
+        why = "the lock file " + shown + " is " + kindOf(st.st_mode);
+        return false;
+    }
+    if (ownerOf(st.st_uid) != Owner::kPlayer) {
+        why = "the lock file " + shown + " belongs to someone else";
         return false;
     }
     for (int waited = 0; flock(file.get(), LOCK_EX | LOCK_NB) != 0;) {
@@ -535,6 +509,17 @@ bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
     }
     lock = std::move(file);
     return true;
+}
+
+bool makeDirectory(const char* path, std::string& why)
+{
+    // A link at the directory's name is kept: the directory is made at that
+    // name, as mkdir makes it, or not at all.
+    Found found;
+    if (!findPlace(path, LastLink::kKeep, found, why)) return false;
+    if (mkdirat(found.place.dir.get(), found.name.c_str(), 0700) == 0) return true;
+    why = "cannot make the directory " + found.shown() + ": " + errnoText(errno);
+    return false;
 }
 
 }  // namespace corrivane

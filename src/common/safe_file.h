@@ -1,85 +1,31 @@
-// The files the game keeps (the settings file and the high-score tables):
-// read without ever blocking and only when they are regular files, and
-// written through one writer that never follows, opens or reuses an entry
-// someone else may have planted, and never leaves a cut file behind.
+// Writing the files the game keeps (the settings file and the high-score
+// tables), their lock, and the high-score directory.
+//
+// All three reach their directory, "the place", the same way: the path is
+// walked one name at a time from "/" (or, when relative, from the current
+// directory), and nothing is written unless no one but the player could have
+// planted what the walk met:
+// - every directory a name is looked up in belongs to the player or the
+//   system (root, or an owner outside the player's user namespace), and no
+//   one else may replace its entries: others may not write it, nor its group
+//   unless that group holds its owner alone, except with the sticky bit set;
+// - the place itself, where new entries are made, is the player's own;
+// - a link, on the way or at the file's name, is followed only when it is
+//   the player's own or root's, 16 at most in all.
+// On any failure the reason is in `why` and nothing is left changed.
 #pragma once
 
-#include <cstddef>
+#include "common/file_descriptor.h"
+
 #include <string>
 
 namespace corrivane {
 
-// An open file descriptor, closed when its owner goes.
-class FileDescriptor {
-  public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor();
-    FileDescriptor(FileDescriptor&& other) noexcept;
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    // Gives the descriptor up to the caller, who then closes it.
-    int release();
-
-  private:
-    int fd_ = -1;
-};
-
-// What looking for a file, or opening it for reading, came to.
-enum class FileState {
-    kThere,      // looked at: something is there; opened: a regular file, open
-    kMissing,    // nothing is there (no such entry, or a path through a non-directory)
-    kUnreadable  // anything else: the reason says why
-};
-
-// Looks whether something is at the path (following a link) without opening
-// it, so that nothing there can block.
-FileState lookAt(const char* path, std::string& why);
-
-// Opens the file at the path for reading, following a link as before, but
-// without blocking (O_NONBLOCK) and only when it is a regular file: a FIFO,
-// a directory or a device is unreadable. The file is in `file` for kThere.
-FileState openForReading(const char* path, FileDescriptor& file, std::string& why);
-
-// Reads the lines of an open file the way std::istream::getline reads them
-// into a buffer of the given size: at most size - 1 characters and a NUL; the
-// line feed is taken and not stored; a last line without one is read too.
-// next() is false when no line could be read: at the end of the file, at a
-// line too long for the buffer (that line and the rest are not read), or at
-// a read error; stop() tells which.
-class LineReader {
-  public:
-    enum class Stop { kNotYet, kEnd, kLongLine, kError };
-
-    explicit LineReader(int fd) : fd_(fd) {}
-    bool next(char* line, size_t size);
-    Stop stop() const { return stop_; }
-    // Lines read whole so far; the line that stopped the reading is the next.
-    int linesRead() const { return linesRead_; }
-    // The reason of a read error.
-    const std::string& error() const { return error_; }
-
-  private:
-    static constexpr int kEndOfFile = -1;
-    static constexpr int kReadError = -2;
-    // The next byte without taking it, kEndOfFile or kReadError.
-    int peek();
-
-    int fd_;
-    char buffer_[4096];
-    size_t start_ = 0;
-    size_t end_ = 0;
-    bool atEnd_ = false;
-    Stop stop_ = Stop::kNotYet;
-    int linesRead_ = 0;
-    std::string error_;
-};
-
 // Replaces the file at the path with the bytes, or leaves it as it was.
+//
+// A link at the file's name is followed, so a link stays one: the file it
+// points to is replaced, the new file made beside it. What is there must be a
+// regular file of the player's that the player may write, or nothing.
 //
 // The bytes go to a new file with a unique name beside the file, created
 // exclusively (never following, opening or reusing an entry), written whole,
@@ -88,30 +34,23 @@ class LineReader {
 // group (where the player may give it) and permission bits before anything
 // is written to it; a group that cannot be given back does not take the old
 // group's bits, which is said on stderr. A new file gets mode 0666 less the
-// umask, as fopen gives it. A file that is a link stays one: the file it
-// points to is replaced, the new file made beside it.
+// umask, as fopen gives it.
 //
-// Only a place no one else can plant entries in is written to. The path is
-// walked one name at a time from "/" (or, when relative, from the current
-// directory); every directory a name is looked up in must belong to the
-// player or the system and be writable by no one else unless its sticky bit
-// is set, and the directory the file is replaced in must be the player's own.
-// A link, on the way or at the file's name, is followed only when it is the
-// player's own (or the system's), 16 at most in all. What is there must be a
-// regular file the player may write, or nothing.
-//
-// False, with the reason in why, on any failure; then the new file is gone
-// and the old one's bytes are untouched. Once the new file has taken the old
-// one's place the save is made: a directory that cannot be synced after the
-// rename is only said on stderr, as the new bytes may not survive a crash.
+// False on any failure; then the new file is gone and the old one's bytes
+// are untouched. Once the new file has taken the old one's place the save is
+// made: a directory that cannot be synced after the rename is only said on
+// stderr, as the new bytes may not survive a crash.
 bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 
 // Takes the exclusive advisory lock (flock) on "<path>.lock" beside the file,
 // made when missing (mode 0600), and holds it in `lock` until that is closed.
-// Waits a few seconds at most for another holder. Only in a place that
-// replaceFile would write to, reached the same way, and only on a regular
-// file of the player's. False, with the
-// reason in why, when the lock cannot be had.
+// Waits a few seconds at most for another holder. The lock lies beside the
+// path's own name, a link there not followed, and must be a regular file of
+// the player's.
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why);
+
+// Makes the directory at the path, mode 0700; a link at its name is not
+// followed.
+bool makeDirectory(const char* path, std::string& why);
 
 }  // namespace corrivane

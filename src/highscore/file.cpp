@@ -1,9 +1,9 @@
 #include "highscore/file.h"
 
+#include "common/file_reader.h"
 #include "common/paths.h"
 #include "common/safe_file.h"
 
-#include <sys/stat.h>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -83,7 +83,7 @@ void makeHighscoreDirectory(const char* dirName)
     std::string why;
     if (corrivane::lookAt(dirName, why) != corrivane::FileState::kMissing) return;
     std::cout << "\nNo highscore-directory found. Creating new one." << std::endl;
-    if (mkdir(dirName, 0700) != 0)
+    if (!corrivane::makeDirectory(dirName, why))
         std::cout << "\nCould not write highscoredirectory. Check directory-permissions" << std::endl;
 }
 

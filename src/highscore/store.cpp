@@ -1,6 +1,7 @@
 #include "highscore/store.h"
 
 #include "common/fatal.h"
+#include "common/file_reader.h"
 #include "common/safe_file.h"
 #include "highscore/file.h"
 
