@@ -46,6 +46,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,34 +257,43 @@ struct People {
     bool rootPlants;  // the suite runs as root: the saves run in a child dropped to `player`
 };
 
-People peopleOfThisRun()
+// Whether the suite's own user namespace maps the id (a uid, or a gid with
+// the gid map), as a system that maps every id does.
+bool mapsId(unsigned id, const char* map)
 {
-    if (geteuid() != 0) return {{geteuid(), getegid()}, {geteuid(), getegid()}, false};
-    // Ids no account or group of this system has.
-    auto freeUid = [](uid_t from) {
-        while (getpwuid(from) != nullptr) ++from;
-        return from;
-    };
-    auto freeGid = [](gid_t from) {
-        while (getgrgid(from) != nullptr) ++from;
-        return from;
-    };
-    const Ids player{freeUid(47100), freeGid(47100)};
-    const Ids other{freeUid(player.uid + 1), freeGid(player.gid + 1)};
-    return {player, other, true};
-}
-
-// Whether the suite's own user namespace maps the uid, as a system that maps
-// every uid does.
-bool mapsUid(uid_t uid)
-{
-    std::istringstream map(readFile("/proc/self/uid_map"));
+    std::istringstream lines(readFile(map));
     unsigned long long inside = 0;
     unsigned long long outside = 0;
     unsigned long long count = 0;
-    while (map >> inside >> outside >> count)
-        if (inside <= uid && uid - inside < count) return true;
+    while (lines >> inside >> outside >> count)
+        if (inside <= id && id - inside < count) return true;
     return false;
+}
+
+People peopleOfThisRun()
+{
+    if (geteuid() != 0) return {{geteuid(), getegid()}, {geteuid(), getegid()}, false};
+    // Ids that no account or group of this system has, and that its user
+    // namespace maps, so that root can give them entries; 0 when none is
+    // found near the first.
+    auto freeId = [](unsigned from, bool taken(unsigned), const char* map) {
+        for (unsigned id = from; id < from + 1000; ++id)
+            if (!taken(id) && mapsId(id, map)) return id;
+        return 0u;
+    };
+    auto freeUid = [&](unsigned from) {
+        return freeId(
+            from, [](unsigned id) { return getpwuid(id) != nullptr; }, "/proc/self/uid_map");
+    };
+    auto freeGid = [&](unsigned from) {
+        return freeId(
+            from, [](unsigned id) { return getgrgid(id) != nullptr; }, "/proc/self/gid_map");
+    };
+    const Ids player{freeUid(47100), freeGid(47100)};
+    const Ids other{freeUid(player.uid + 1), freeGid(player.gid + 1)};
+    const bool found = player.uid != 0 && player.gid != 0 && other.uid != 0 && other.gid != 0;
+    EXPECT_TRUE(found) << "no unused uid and gid to run the saves as";
+    return {player, other, found};
 }
 
 // In a child: becomes the player, with no other group.
@@ -540,7 +550,8 @@ class PlantedEntries : public FileSafety {
     std::string cannotRun(unsigned needs)
     {
         if ((needs & kRoot) != 0 && !people.rootPlants) return "only root can plant someone else's entries";
-        if ((needs & kUid65534Real) != 0 && !mapsUid(kNobody)) return "uid 65534 is not mapped here";
+        if ((needs & kUid65534Real) != 0 && !mapsId(kNobody, "/proc/self/uid_map"))
+            return "uid 65534 is not mapped here";
         if ((needs & kOwnNamespace) != 0) {
             if (!namespaceProbed) {
                 namespaceRefused = namespaceRefusal();
