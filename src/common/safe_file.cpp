@@ -21,7 +21,6 @@
 #include <ctime>
 #include <deque>
 #include <iostream>
-#include <vector>
 
 namespace corrivane {
 
@@ -71,7 +70,7 @@ enum class Role { kOnTheWay, kThePlace };
 bool safeToLookIn(const Place& dir, Role role, std::string& why)
 {
     struct stat st {};
-    if (fstat(dir.at(), &st) != 0) {
+    if (fstat(dir.dir.get(), &st) != 0) {
         why = "cannot look at the directory " + dir.shown + ": " + errnoText(errno);
         return false;
     }
