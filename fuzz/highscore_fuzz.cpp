@@ -1,8 +1,10 @@
 // Feeds the high-score reader with arbitrary files and checks that every slot
 // it fills holds a terminated name, and that the file written from the table
 // (also from one read only in part) reads back whole to the same ten entries.
-// The reader and writer are those that HighscoreTable::load and
-// HighscoreTable::save use, without the screens.
+// It calls highscore::readTable (with parseScoreText for every score) and
+// highscore::writeTable, through which the game's high-score run reads and
+// saves a table (store.h: prepareTable, readFoundTable, saveNewEntry), here
+// without the lock and the screens.
 #include "highscore/file.h"
 #include "highscore/table.h"
 

@@ -27,7 +27,7 @@ constexpr Uint8 kPicR = 0, kPicG = 200, kPicB = 0;
 
 TEST(AboutBounce, FramesOfAPictureTwoHundredPixelsTall)
 {
-    std::vector<int> y = aboutBounceFrames(400.0);
+    std::vector<int> y = corrivane::aboutBounceFrames(400.0);
     ASSERT_EQ(y.size(), 91u);
     EXPECT_EQ(std::vector<int>(y.begin(), y.begin() + 6), (std::vector<int>{0, 19, 41, 63, 86, 110}));
     EXPECT_EQ(y[20], 395) << "the first descent ends here";
@@ -44,9 +44,9 @@ TEST(AboutBounce, FramesOfAPictureTwoHundredPixelsTall)
 TEST(AboutBounce, DropsTheFractionTowardZero)
 {
     // 400 - 400 e^(-0.048) |cos 0.08| is 19.97...
-    EXPECT_EQ(aboutBounceY(400.0, 0.08), 19);
-    EXPECT_EQ(aboutBounceY(400.0, 0.0), 0);
-    EXPECT_EQ(aboutBounceY(0.0, 1.0), 0);
+    EXPECT_EQ(corrivane::aboutBounceY(400.0, 0.08), 19);
+    EXPECT_EQ(corrivane::aboutBounceY(400.0, 0.0), 0);
+    EXPECT_EQ(corrivane::aboutBounceY(0.0, 1.0), 0);
 }
 
 class AboutScreen : public ScreenTest {

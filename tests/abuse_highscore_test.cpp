@@ -1,8 +1,8 @@
-// Whole games played to their end through corrivaneMain() with hostile
-// high-score files and homes: over-long lines, binary junk, CRLF line ends,
-// huge numbers, long names, many records, a home or a high-score directory
-// that is a file. Each run plays the same known deal, enters a name, and must
-// end well, with the messages and the file the game promises.
+// Whole games played to their end through corrivane::corrivaneMain() with
+// hostile high-score files and homes: over-long lines, binary junk, CRLF line
+// ends, huge numbers, long names, many records, a home or a high-score
+// directory that is a file. Each run plays the same known deal, enters a
+// name, and must end well, with the messages and the file the game promises.
 #include "harness.h"
 
 #include "abuse_player.h"

@@ -86,7 +86,7 @@ inline std::vector<Step> toGameAndOut()
 inline ChildResult runProgram(std::vector<Step> steps)
 {
     script(std::move(steps));
-    return runInChild([] { std::exit(corrivaneMain()); });
+    return runInChild([] { std::exit(corrivane::corrivaneMain()); });
 }
 
 }  // namespace abuse

@@ -1,6 +1,7 @@
 // The whole program under hostile surroundings: a home directory that is not
 // one, no sound device, settings files that are not settings files. Each run
-// goes through corrivaneMain() in a child process, as the player starts it.
+// goes through corrivane::corrivaneMain() in a child process, as the player
+// starts it.
 #include "harness.h"
 
 #include "abuse_player.h"

@@ -24,7 +24,7 @@ class Program : public PlainTest {
         script(std::move(steps));
         std::string log = home + "/calls.log";
         ChildResult r = runInChild([&] {
-            int status = corrivaneMain();
+            int status = corrivane::corrivaneMain();
             std::ostringstream all;
             for (const auto& c : calls()) all << c << "\n";
             char* title = nullptr;

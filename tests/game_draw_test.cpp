@@ -84,8 +84,8 @@ TEST_F(GameDrawing, LabelsStandWithTheirExactTexts)
 {
     SDL_Surface* reference = snapshot(screen);
     SDL_BlitSurface(game->background, nullptr, reference, nullptr);
-    const SDL_Color score = {50, 50, 150, 0};
-    const SDL_Color info = {51, 204, 204, 0};
+    const SDL_Color score = support::kScoreColour;
+    const SDL_Color info = support::kInfoColour;
     const SDL_Color black = {0, 0, 0, 0};
     drawText(30, corrivane::kFontFile, "Timer : ", reference, 190, 20, score, black, 1);
     drawText(30, corrivane::kFontFile, "Total score : ", reference, 390, 20, score, black, 1);
@@ -102,19 +102,18 @@ TEST_F(GameDrawing, LabelsStandWithTheirExactTexts)
 
 TEST_F(GameDrawing, FieldsAreRestoredBeforeEachNumber)
 {
-    const SDL_Rect currentScore = {307, 510, 50, 30};
-    const SDL_Color info = {51, 204, 204, 0};
+    using namespace support;
     game->currentBalls = 10;
     EXPECT_EQ(game->showCurrentScore(), 0);
     EXPECT_EQ(game->currentScore, 100);
-    expectField(*game, currentScore, 100, 20, info);
+    expectField(*game, kCurrentScoreField, 100);
     game->currentBalls = 7;
     game->currentScore = 3;
     game->showCurrentScore();
     game->showCurrentScore();
     EXPECT_EQ(game->currentScore, 49);
-    expectField(*game, currentScore, 49, 20, info);
-    EXPECT_EQ(countCalls("SDL_UpdateRects 1 307 510 50 30"), 3u);
+    expectField(*game, kCurrentScoreField, 49);
+    EXPECT_EQ(countCalls(fieldUpdate(kCurrentScoreField)), 3u);
 
     game->totalScore = 12345;
     game->lastScore = 81;
@@ -123,10 +122,10 @@ TEST_F(GameDrawing, FieldsAreRestoredBeforeEachNumber)
     game->showLastScore();
     game->showLastBalls();
     game->showTimer();
-    expectField(*game, {550, 20, 80, 40}, 12345, 27, {50, 50, 150, 0});
-    expectField(*game, {560, 510, 50, 30}, 81, 20, info);
-    expectField(*game, {560, 540, 50, 30}, 9, 20, info);
-    expectField(*game, {285, 20, 80, 40}, 0, 27, {50, 50, 150, 0});
+    expectField(*game, kTotalScoreField, 12345);
+    expectField(*game, kLastScoreField, 81);
+    expectField(*game, kLastBallsField, 9);
+    expectField(*game, kTimerField, 0);
 }
 
 TEST_F(GameDrawing, WithoutTheFontAFieldShowsTheBarePatch)
@@ -137,8 +136,9 @@ TEST_F(GameDrawing, WithoutTheFontAFieldShowsTheBarePatch)
     Output o = capture([&] { result = game->showLastBalls(); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(o.err.rfind("Couldn't load 20 pt font from fonts/FreeSerifBold.ttf: ", 0), 0u);
-    for (int y = 540; y < 570; y += 7)
-        for (int x = 560; x < 610; x += 7) {
+    const SDL_Rect field = support::kLastBallsField.area;
+    for (int y = field.y; y < field.y + field.h; y += 7)
+        for (int x = field.x; x < field.x + field.w; x += 7) {
             Rgb b = backgroundAt(x, y);
             EXPECT_TRUE(sameColour(screen, x, y, b.r, b.g, b.b)) << x << "," << y;
         }

@@ -14,7 +14,7 @@ class FinishScreen : public StartedGameTest {
         SDL_Rect picture = {130, 100, 540, 300};
         SDL_FillRect(reference, &picture,
                      mapped(reference, kFinishColour.r, kFinishColour.g, kFinishColour.b));
-        const SDL_Color info = {51, 204, 204, 0};
+        const SDL_Color info = support::kInfoColour;
         const SDL_Color black = {0, 0, 0, 0};
         auto text = [&](int size, const std::string& t, int x, int y) {
             drawText(size, corrivane::kFontFile, t.c_str(), reference, x, y, info, black, 1);

@@ -187,18 +187,19 @@ class GameTest : public harness::ScreenTest {
 
     // The value field shows exactly the number drawn on the background
     // patch of its rectangle, and nothing of an earlier number.
-    void expectField(const Game& game, SDL_Rect field, int value, int size, SDL_Color colour) const
+    void expectField(const Game& game, const support::ValueField& field, int value) const
     {
+        const SDL_Rect area = field.area;
         SDL_Surface* reference = harness::snapshot(screen);
-        SDL_Rect source = field;
-        SDL_Rect target = field;
+        SDL_Rect source = area;
+        SDL_Rect target = area;
         SDL_BlitSurface(game.background, &source, reference, &target);
         char text[16];
         std::snprintf(text, sizeof text, "%d", value);
-        drawText(size, corrivane::kFontFile, text, reference, field.x + 5, field.y + 3, colour,
+        drawText(field.size, corrivane::kFontFile, text, reference, area.x + 5, area.y + 3, field.colour,
                  SDL_Color{0, 0, 0, 0}, 1);
-        EXPECT_TRUE(harness::sameArea(screen, reference, field))
-            << "field at " << field.x << "," << field.y << " should show " << value;
+        EXPECT_TRUE(harness::sameArea(screen, reference, area))
+            << "field at " << area.x << "," << area.y << " should show " << value;
         SDL_FreeSurface(reference);
     }
 

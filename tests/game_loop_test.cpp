@@ -9,14 +9,14 @@ using namespace gametest;
 
 namespace {
 
-constexpr SDL_Rect kTotalField = {550, 20, 80, 40};
-constexpr SDL_Rect kLastScoreField = {560, 510, 50, 30};
-constexpr SDL_Rect kLastBallsField = {560, 540, 50, 30};
-constexpr SDL_Rect kCurrentScoreField = {307, 510, 50, 30};
-constexpr SDL_Rect kCurrentBallsField = {307, 540, 50, 30};
-constexpr SDL_Rect kTimerField = {285, 20, 80, 40};
-constexpr SDL_Color kScoreColour = {50, 50, 150, 0};
-constexpr SDL_Color kInfoColour = {51, 204, 204, 0};
+using support::fieldUpdate;
+using support::kCurrentBallsField;
+using support::kCurrentScoreField;
+using support::kLastBallsField;
+using support::kLastScoreField;
+using support::kTimerField;
+using support::kTotalScoreField;
+using support::ValueField;
 
 class GameLoop : public GameTest {
   protected:
@@ -24,8 +24,8 @@ class GameLoop : public GameTest {
     {
         EXPECT_EQ(game.currentBalls, balls);
         EXPECT_EQ(game.currentScore, balls * balls);
-        expectField(game, kCurrentBallsField, balls, 20, kInfoColour);
-        expectField(game, kCurrentScoreField, balls * balls, 20, kInfoColour);
+        expectField(game, kCurrentBallsField, balls);
+        expectField(game, kCurrentScoreField, balls * balls);
     }
 };
 
@@ -73,9 +73,9 @@ TEST_F(GameLoop, GamesStartedInTheSameSecondGetTheSameDealAndAFreshScreen)
     auto first = play({quit()}, 4);
     EXPECT_EQ(boardOf(*first), dealFor(1234567890, 4).cells);
     expectScreenShows(dealFor(1234567890, 4));
-    for (SDL_Rect field : {kCurrentScoreField, kCurrentBallsField, kLastScoreField, kLastBallsField})
-        expectField(*first, field, 0, 20, kInfoColour);
-    for (SDL_Rect field : {kTotalField, kTimerField}) expectField(*first, field, 0, 27, kScoreColour);
+    for (const ValueField& field : {kCurrentScoreField, kCurrentBallsField, kLastScoreField, kLastBallsField,
+                                    kTotalScoreField, kTimerField})
+        expectField(*first, field, 0);
 
     // Background and labels, one flip, then the board cell by cell, then the
     // six fields in their order.
@@ -85,17 +85,13 @@ TEST_F(GameLoop, GamesStartedInTheSameSecondGetTheSameDealAndAFreshScreen)
     EXPECT_EQ(countIn(setUp, "SDL_Flip"), 1u);
     EXPECT_LT(flip, firstCell);
     EXPECT_EQ(countIn(std::vector<std::string>(setUp.begin(), flip), "TTF_OpenFont"), 6u) << "the labels";
+    const std::vector<std::string> inOrder = {fieldUpdate(kTotalScoreField),   fieldUpdate(kLastScoreField),
+                                              fieldUpdate(kCurrentScoreField), fieldUpdate(kLastBallsField),
+                                              fieldUpdate(kCurrentBallsField), fieldUpdate(kTimerField)};
     std::vector<std::string> fields;
     for (const auto& c : setUp)
-        for (SDL_Rect f : {kTotalField, kLastScoreField, kCurrentScoreField, kLastBallsField,
-                           kCurrentBallsField, kTimerField})
-            if (c == "SDL_UpdateRects 1 " + std::to_string(f.x) + " " + std::to_string(f.y) + " " +
-                         std::to_string(f.w) + " " + std::to_string(f.h))
-                fields.push_back(c);
-    EXPECT_EQ(fields, (std::vector<std::string>{
-                          "SDL_UpdateRects 1 550 20 80 40", "SDL_UpdateRects 1 560 510 50 30",
-                          "SDL_UpdateRects 1 307 510 50 30", "SDL_UpdateRects 1 560 540 50 30",
-                          "SDL_UpdateRects 1 307 540 50 30", "SDL_UpdateRects 1 285 20 80 40"}));
+        if (std::find(inOrder.begin(), inOrder.end(), c) != inOrder.end()) fields.push_back(c);
+    EXPECT_EQ(fields, inOrder);
 
     auto second = play({quit()}, 4);
     EXPECT_EQ(boardOf(*second), boardOf(*first));
@@ -196,9 +192,9 @@ TEST_F(GameLoop, ClicksRemoveScoreAndShowWhatTheRuleSays)
     EXPECT_EQ(game->lastBalls, n1);
     EXPECT_EQ(game->lastScore, n1 * n1);
     EXPECT_EQ(game->totalScore, n1 * n1);
-    expectField(*game, kTotalField, n1 * n1, 27, kScoreColour);
-    expectField(*game, kLastScoreField, n1 * n1, 20, kInfoColour);
-    expectField(*game, kLastBallsField, n1, 20, kInfoColour);
+    expectField(*game, kTotalScoreField, n1 * n1);
+    expectField(*game, kLastScoreField, n1 * n1);
+    expectField(*game, kLastBallsField, n1);
     expectScreenShows(a, a.group(c));
     expectCurrentFields(*game, static_cast<int>(a.group(c).size()));
 
@@ -218,7 +214,7 @@ TEST_F(GameLoop, ClicksRemoveScoreAndShowWhatTheRuleSays)
     EXPECT_EQ(game->lastBalls, n2);
     EXPECT_EQ(game->lastScore, n2 * n2);
     EXPECT_EQ(game->totalScore, n1 * n1 + n2 * n2);
-    expectField(*game, kTotalField, n1 * n1 + n2 * n2, 27, kScoreColour);
+    expectField(*game, kTotalScoreField, n1 * n1 + n2 * n2);
     expectScreenShows(b);
     expectCurrentFields(*game, 0);
 }

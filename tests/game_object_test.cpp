@@ -232,23 +232,27 @@ TEST_F(GameObject, AGameOverSoundStillPlayingWhenTheGameIsReleasedIsLetFinish)
     setTime(findTime(
         3, [](const Deal& d) { return d.cells[0] == d.cells[1]; }, 2, 1));
     failOn("pics/FinishPic.png");
+    // How long the release may wait beyond the sound's length, for the mixer
+    // to mark the channel free after the last of the sound.
+    constexpr std::chrono::milliseconds kMixingSlack{500};
     struct Case {
         bool mixerRuns;
-        int frames;
+        int frames;  // at the mixer's 22050 frames a second
         const char* what;
     };
     const Case cases[] = {
         // Longer than the two mixing periods that follow the mixer's first
         // one after the release, so that it plays on into the release.
         {true, 22050 / 2, "ends by itself before it is freed"},
-        // The release waits no longer than the sound's length.
-        {false, 2205, "a mixer that does not advance: halted after its length"},
+        // The release waits out its whole bound, then halts the sound.
+        {false, 2205, "a mixer that does not advance: halted after its length and the slack"},
     };
     for (const Case& c : cases) {
         writeFile(dir + "/sounds/gameover.wav", support::silentWav(c.frames));
         FinishedChannels finished;
         PausedMixer paused;
         std::unique_ptr<Game> game;
+        clearCalls();
         Output o = capture([&] { game = play({pointAt({0, 0}), button(0, 0)}, 3, 2, 1); });
         ASSERT_EQ(o.err, support::kFinishPictureMissing) << c.what;
         EXPECT_EQ(countCalls("Mix_HaltChannel"), 0u) << c.what;
@@ -259,7 +263,9 @@ TEST_F(GameObject, AGameOverSoundStillPlayingWhenTheGameIsReleasedIsLetFinish)
 
         if (c.mixerRuns) paused.resume();
         clearCalls();
+        const auto releasing = std::chrono::steady_clock::now();
         game.reset();
+        const auto released = std::chrono::steady_clock::now();
         paused.resume();
         const std::vector<std::string> frees = {"Mix_FreeChunk sounds/gameover.wav",
                                                 "Mix_FreeChunk sounds/kickoff.wav",
@@ -268,6 +274,11 @@ TEST_F(GameObject, AGameOverSoundStillPlayingWhenTheGameIsReleasedIsLetFinish)
             EXPECT_EQ(calls(), frees) << c.what;
             EXPECT_TRUE(finished.has(gameover[0])) << c.what;
         } else {
+            // Nothing ends the wait before its bound: the release takes at
+            // least that long, however fast the machine.
+            const std::chrono::milliseconds length{c.frames * 1000 / 22050};
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(released - releasing);
+            EXPECT_GE(waited.count(), (length + kMixingSlack).count()) << c.what;
             EXPECT_EQ(calls(), (std::vector<std::string>{
                                    "Mix_HaltChannel " + std::to_string(gameover[0]), frees[0],
                                    "Mix_HaltChannel " + std::to_string(kickoff[0]), frees[1], frees[2]}))

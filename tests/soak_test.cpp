@@ -291,7 +291,7 @@ TEST_P(Soak, LongRandomInputThroughEveryScreen)
         setTime(now);
         ChildResult r = runInChild(
             [&] {
-                int status = corrivaneMain();
+                int status = corrivane::corrivaneMain();
                 {
                     std::ofstream counts(countFile);
                     counts << (steps.size() - remaining());

@@ -189,6 +189,33 @@ inline harness::Step pointAtCell(int row, int column)
     return harness::motion(cellX(column) + kCellSize / 2, cellY(row) + kCellSize / 2);
 }
 
+// The six value fields of the game screen. Each is the rectangle wiped before
+// its number is drawn (5 pixels right of and 3 below its corner), the
+// number's point size and its colour: the timer and the total score at the
+// top in the score colour, the current and the last score and balls under
+// the board in the info colour, which the finish screen's texts share.
+inline constexpr SDL_Color kScoreColour = {50, 50, 150, 0};
+inline constexpr SDL_Color kInfoColour = {51, 204, 204, 0};
+struct ValueField {
+    SDL_Rect area;
+    int size;
+    SDL_Color colour;
+};
+inline constexpr ValueField kTimerField = {{285, 20, 80, 40}, 27, kScoreColour};
+inline constexpr ValueField kTotalScoreField = {{550, 20, 80, 40}, 27, kScoreColour};
+inline constexpr ValueField kCurrentScoreField = {{307, 510, 50, 30}, 20, kInfoColour};
+inline constexpr ValueField kCurrentBallsField = {{307, 540, 50, 30}, 20, kInfoColour};
+inline constexpr ValueField kLastScoreField = {{560, 510, 50, 30}, 20, kInfoColour};
+inline constexpr ValueField kLastBallsField = {{560, 540, 50, 30}, 20, kInfoColour};
+
+// The call log's text for the push of a field's rectangle to the display.
+inline std::string fieldUpdate(const ValueField& field)
+{
+    const SDL_Rect& a = field.area;
+    return "SDL_UpdateRects 1 " + std::to_string(a.x) + " " + std::to_string(a.y) + " " +
+           std::to_string(a.w) + " " + std::to_string(a.h);
+}
+
 // ---- The deal ----
 
 // The board a game started at time t deals, cell by cell row by row, the way

@@ -79,7 +79,8 @@ TEST_F(Wait, EndsOnTheFirstKeyButtonCloseRequestOrFailedWaitAndLeavesTheRest)
         SCOPED_TRACE(c.what);
         script(c.input);
         clearCalls();
-        EXPECT_NO_THROW(waitForKeyButtonOrClose()) << "the wait asked for more than the script held";
+        EXPECT_NO_THROW(corrivane::waitForKeyButtonOrClose())
+            << "the wait asked for more than the script held";
         EXPECT_EQ(remaining(), c.input.size() - c.taken);
         std::vector<std::string> want(c.taken + 1, "SDL_WaitEvent");
         want.front() = "waitForKeyButtonOrClose";

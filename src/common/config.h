@@ -20,7 +20,7 @@ class Config {
     // (the old file is then as it was).
     int save();
     // The settings screen; writes the file whenever it is left.
-    int setupScreen();
+    int setupScreen();  // defined in the front end, src/frontend/settings.cpp
 
     char ballScheme[256];
     int nrOfBalls;

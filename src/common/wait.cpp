@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace corrivane {
+
 void waitForKeyButtonOrClose()
 {
     SDL_Event event;
@@ -9,3 +11,5 @@ void waitForKeyButtonOrClose()
         if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_QUIT) return;
     }
 }
+
+}  // namespace corrivane

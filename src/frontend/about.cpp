@@ -61,7 +61,7 @@ void bounce(SDL_Surface* screen, SDL_Surface* picture, SDL_Surface* backup)
     place.w = static_cast<Uint16>(screen->w);
     place.h = static_cast<Uint16>(screen->h);
 
-    for (int y : aboutBounceFrames(static_cast<double>(screen->h - picture->h))) {
+    for (int y : corrivane::aboutBounceFrames(static_cast<double>(screen->h - picture->h))) {
         // Put back what the picture covered, keep what lies under its new
         // place, then draw it there.
         SDL_BlitSurface(backup, nullptr, screen, &place);
@@ -73,6 +73,8 @@ void bounce(SDL_Surface* screen, SDL_Surface* picture, SDL_Surface* backup)
 }
 
 }  // namespace
+
+namespace corrivane {
 
 int aboutBounceY(double H, double t)
 {
@@ -89,6 +91,8 @@ std::vector<int> aboutBounceFrames(double H)
     } while (t < kBounceEnd);
     return frames;
 }
+
+}  // namespace corrivane
 
 int aboutScreen(SDL_Surface* screen, Config* config)
 {
@@ -123,6 +127,6 @@ int aboutScreen(SDL_Surface* screen, Config* config)
 
     // Whatever was pressed during the show counts now.
     SDL_PumpEvents();
-    waitForKeyButtonOrClose();
+    corrivane::waitForKeyButtonOrClose();
     return 0;
 }

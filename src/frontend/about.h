@@ -13,6 +13,8 @@ class Config;
 // the picture cannot be loaded or its backup cannot be made.
 int aboutScreen(SDL_Surface* screen, Config* config);
 
+namespace corrivane {
+
 // The picture's top edge at animation time t, for a fall of H pixels (the
 // display's height less the picture's): H - H e^(-0.6 t) |cos t|, with the
 // fraction dropped.
@@ -21,3 +23,5 @@ int aboutBounceY(double H, double t);
 // The top edge of every frame of the bounce, first to last: t runs from 0 in
 // steps of 0.08 while it stays below 2.3 pi (91 frames).
 std::vector<int> aboutBounceFrames(double H);
+
+}  // namespace corrivane

@@ -47,6 +47,8 @@ SDL_Surface* startUp()
 
 }  // namespace
 
+namespace corrivane {
+
 int corrivaneMain()
 {
     SDL_Surface* screen = startUp();
@@ -85,3 +87,5 @@ int corrivaneMain()
     std::cout << "Visit " << corrivane::kProjectAddress << std::endl;
     return 0;
 }
+
+}  // namespace corrivane

@@ -2,5 +2,5 @@
 
 int main()
 {
-    return corrivaneMain();
+    return corrivane::corrivaneMain();
 }

@@ -55,7 +55,7 @@ int Game::finish(const char* reason)
     sayNumber(*this, 25, totalScore, 420, 340);
     SDL_Flip(screen);
 
-    waitForKeyButtonOrClose();
+    corrivane::waitForKeyButtonOrClose();
 
     {
         // The high scores run their whole course inside the constructor.

@@ -34,12 +34,12 @@ class Game {
     int run();
 
     // The board rules on `board` (see board.h).
-    int hasSameNeighbour(int row, int column);
+    int hasSameNeighbour(int row, int column);  // kept with the design's name; nothing calls it
     int removeGroup(int row, int column, int colour);
     int boardStatus();
     // Kickoff sound when effects are on, then falling and closing columns; 0.
     int applyGravity();
-    int swapCells(int* a, int* b);
+    int swapCells(int* a, int* b);  // kept with the design's name; nothing calls it
 
     // Redraws every cell from the background and the ball pictures; 0.
     int drawBoard();

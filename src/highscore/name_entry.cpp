@@ -15,7 +15,7 @@ constexpr int kNameIndent = 7;
 int HighscoreTable::enterName()
 {
     setColours();
-    SurfacePtr picture = putHighscorePicture(screen, 140);
+    SurfacePtr picture = highscore::putHighscorePicture(screen, 140);
     if (!picture) return -1;
 
     drawScreenText(kTextSize, ":: New highscore ::", 250, 200);

@@ -8,6 +8,8 @@
 
 #include <iostream>
 
+namespace highscore {
+
 SurfacePtr putHighscorePicture(SDL_Surface* screen, Sint16 x)
 {
     SurfacePtr picture(IMG_Load("pics/HighscorePic.png"));
@@ -19,6 +21,8 @@ SurfacePtr putHighscorePicture(SDL_Surface* screen, Sint16 x)
     SDL_BlitSurface(picture.get(), nullptr, screen, &at);
     return picture;
 }
+
+}  // namespace highscore
 
 void HighscoreTable::setColours()
 {

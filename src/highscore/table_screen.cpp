@@ -14,7 +14,7 @@ constexpr int kTextSize = 20;
 int HighscoreTable::show()
 {
     setColours();
-    SurfacePtr picture = putHighscorePicture(screen, 142);
+    SurfacePtr picture = highscore::putHighscorePicture(screen, 142);
     if (!picture) return -1;
 
     for (int i = 0; i < highscore::kPlaces; ++i) {
@@ -29,6 +29,6 @@ int HighscoreTable::show()
     }
     SDL_Flip(screen);
 
-    waitForKeyButtonOrClose();
+    corrivane::waitForKeyButtonOrClose();
     return 0;
 }

@@ -73,7 +73,7 @@ int __real_SDL_Flip(SDL_Surface* screen);
 void __real_SDL_Delay(Uint32 ms);
 int __real_SDL_EnableKeyRepeat(int delay, int interval);
 time_t __real_time(time_t* t);
-void __real__Z23waitForKeyButtonOrClosev(void);
+void __real__ZN9corrivane23waitForKeyButtonOrCloseEv(void);
 
 int __wrap_SDL_Init(Uint32 flags)
 {
@@ -293,12 +293,12 @@ int __wrap_SDL_PollEvent(SDL_Event* event)
 }
 
 // The one wait of the about, finish and table screens
-// (waitForKeyButtonOrClose), marked in the log so that a test sees a screen
-// wait through it.
-void __wrap__Z23waitForKeyButtonOrClosev(void)
+// (corrivane::waitForKeyButtonOrClose), marked in the log so that a test sees
+// a screen wait through it.
+void __wrap__ZN9corrivane23waitForKeyButtonOrCloseEv(void)
 {
     record("waitForKeyButtonOrClose");
-    __real__Z23waitForKeyButtonOrClosev();
+    __real__ZN9corrivane23waitForKeyButtonOrCloseEv();
 }
 
 Uint8 __wrap_SDL_GetMouseState(int* x, int* y)
