@@ -16,9 +16,9 @@ namespace {
 constexpr size_t kFirstBuffer = 16384;      // for one account or group as the system returns it
 constexpr size_t kLargestBuffer = 1 << 20;  // a group listing more than this is not read
 
-// Whether a uid of the outer system is mapped into this process's user
-// namespace: a line "inside outside count" of /proc/self/uid_map covers it.
-// False also when the map cannot be read.
+// Whether this process's user namespace maps the uid, as the process sees
+// it: a line "inside outside count" of /proc/self/uid_map covers it. The
+// answer is in `mapped`; false when the map cannot be read whole.
 bool readUidMap(uid_t uid, bool& mapped)
 {
     FileDescriptor file;
