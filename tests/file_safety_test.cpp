@@ -661,6 +661,19 @@ void tableAtTheEndOfLinks(FileSafety& f, int links)
     makeLink(next, f.table());
 }
 
+// The high-score directory, with a table in it, moves into a directory of
+// its own in the home, on the way to it; that directory, which the case
+// gives away, is returned.
+std::string wayThrough(FileSafety& f)
+{
+    const std::string way = f.home + "/theirs";
+    makeDir(way, 0755);
+    makeDir(way + "/.corrivane", 0700);
+    f.dir = way + "/.corrivane";
+    makeFile(f.table(), FileSafety::oldTable(), 0644);
+    return way;
+}
+
 // Who holds the player's group, in the case's own account database.
 enum class GroupHolds {
     kThePlayerByPrimaryGroup,  // the player's own group, no one listed: a private group
@@ -955,21 +968,10 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, "", kRoot},
         {"a directory of someone else's on the way to the high-score directory", Saving::kTable,
-         [](FileSafety& f) {
-             makeDir(f.home + "/theirs", 0755);
-             makeDir(f.home + "/theirs/.corrivane", 0700);
-             f.dir = f.home + "/theirs/.corrivane";
-             makeFile(f.table(), oldTable(), 0644);
-             f.giveAway(f.home + "/theirs");
-         },
-         false, "belongs to someone else", kRoot},
+         [](FileSafety& f) { f.giveAway(wayThrough(f)); }, false, "belongs to someone else", kRoot},
         {"a directory of someone else's in the player's group, on the way", Saving::kTable,
          [](FileSafety& f) {
-             makeDir(f.home + "/theirs", 0755);
-             makeDir(f.home + "/theirs/.corrivane", 0700);
-             f.dir = f.home + "/theirs/.corrivane";
-             makeFile(f.table(), oldTable(), 0644);
-             ASSERT_EQ(chown((f.home + "/theirs").c_str(), f.people.other.uid, f.people.player.gid), 0);
+             ASSERT_EQ(chown(wayThrough(f).c_str(), f.people.other.uid, f.people.player.gid), 0);
          },
          false, "belongs to someone else", kRoot},
         {"the player's high-score directory in someone else's group", Saving::kTable,
@@ -980,14 +982,8 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, "", kRoot},
         {"a directory of uid 65534 on the way, where that is an account", Saving::kTable,
-         [](FileSafety& f) {
-             makeDir(f.home + "/theirs", 0755);
-             makeDir(f.home + "/theirs/.corrivane", 0700);
-             f.dir = f.home + "/theirs/.corrivane";
-             makeFile(f.table(), oldTable(), 0644);
-             f.giveAway(f.home + "/theirs", kNobody);
-         },
-         false, "belongs to someone else", kRoot | kUid65534Real},
+         [](FileSafety& f) { f.giveAway(wayThrough(f), kNobody); }, false, "belongs to someone else",
+         kRoot | kUid65534Real},
         // A home of root's that the player may write in, as /tmp: the file is
         // made only in a directory of the player's own.
         {"a home of root's that anyone may write, with the sticky bit", Saving::kSettings,
