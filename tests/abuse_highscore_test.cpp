@@ -95,15 +95,17 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
         std::string homeValue;
         std::string setUp;  // a regular file put where the directory belongs
         std::string out;
-        std::string why;  // why each of the two saves failed
+        std::string why;      // why each of the two saves failed
+        std::string notMade;  // the line that says why the directory was not made
     };
     const Case cases[] = {
         {"HOME is a regular file", home + "/plain-file", "",
          kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + kFarewell,
-         "cannot look at " + home + "/plain-file/.corrivane: Not a directory"},
+         "cannot look at " + home + "/plain-file/.corrivane: Not a directory",
+         "Cannot make " + home + "/plain-file/.corrivane: " + home + "/plain-file is not a directory\n"},
         {"the high-score directory is a regular file", home + "/other", home + "/other/.corrivane",
          kNoConfig + kNoFile + kNotSaved + kNotSaved + kFarewell,
-         home + "/other/.corrivane is not a directory"},
+         home + "/other/.corrivane is not a directory", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,7 +118,7 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, c.out);
         const std::string line = "Cannot save " + c.homeValue + "/.corrivane/highscore.4: " + c.why + "\n";
-        EXPECT_EQ(r.err, line + line);
+        EXPECT_EQ(r.err, c.notMade + line + line);
         if (!c.setUp.empty()) {
             EXPECT_EQ(readFile(c.setUp), "a file, not a directory\n");
         }

@@ -15,8 +15,8 @@
 // Calls that a case steers or watches are wrapped at link time
 // (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
 // names, so that a case can plant at the very name the save will try; a
-// directory sync or a group change that fails; the writer's steps in order;
-// and the account and group database, which a case may replace with a small
+// directory sync, a group change or a directory's ACL read that fails; the
+// writer's steps in order; and the account and group database, which a case may replace with a small
 // one of its own.
 #include "harness.h"
 #include "test_support.h"
@@ -32,12 +32,14 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +73,8 @@ struct Accounts {
     bool on = false;
     std::vector<Account> accounts;
     std::vector<Group> groups;
+    int listingError = 0;  // what getpwent_r gives after the last account instead of its end (ENOENT)
+    int groupError = 0;    // what getgrgid_r gives instead of the group
 
     size_t next = 0;  // where getpwent_r reads
     // What the lookups hand out points into these.
@@ -84,6 +88,7 @@ struct FileCalls {
     int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
     bool failDirectorySync = false;
     bool failChown = false;
+    bool failAclRead = false;  // getxattr fails with EIO
     // The writer's steps, each followed by ", ": "fchmod 0600 -> 0640" (the
     // file's mode then, and the new one), "fsync file", "fsync directory",
     // "rename".
@@ -124,6 +129,7 @@ int __real_fsync(int fd);
 int __real_fchown(int fd, uid_t owner, gid_t group);
 int __real_fchmod(int fd, mode_t mode);
 int __real_renameat(int fromDir, const char* from, int toDir, const char* to);
+ssize_t __real_getxattr(const char* path, const char* name, void* value, size_t size);
 int __real_getgrgid_r(gid_t gid, struct group* entry, char* buffer, size_t size, struct group** found);
 int __real_getpwnam_r(const char* name, passwd* entry, char* buffer, size_t size, passwd** found);
 int __real_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found);
@@ -179,11 +185,21 @@ int __wrap_renameat(int fromDir, const char* from, int toDir, const char* to)
     return __real_renameat(fromDir, from, toDir, to);
 }
 
+ssize_t __wrap_getxattr(const char* path, const char* name, void* value, size_t size)
+{
+    if (fileCalls().failAclRead) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_getxattr(path, name, value, size);
+}
+
 int __wrap_getgrgid_r(gid_t gid, struct group* entry, char* buffer, size_t size, struct group** found)
 {
     Accounts& db = fileCalls().accounts;
     if (!db.on) return __real_getgrgid_r(gid, entry, buffer, size, found);
     *found = nullptr;
+    if (db.groupError != 0) return db.groupError;
     for (Accounts::Group& group : db.groups) {
         if (group.gid != gid) continue;
         db.groupName = "group" + std::to_string(gid);
@@ -229,7 +245,7 @@ int __wrap_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found)
     Accounts& db = fileCalls().accounts;
     if (!db.on) return __real_getpwent_r(entry, buffer, size, found);
     *found = nullptr;
-    if (db.next >= db.accounts.size()) return ENOENT;
+    if (db.next >= db.accounts.size()) return db.listingError != 0 ? db.listingError : ENOENT;
     fillAccount(db.accounts[db.next++], entry);
     *found = entry;
     return 0;
@@ -336,6 +352,68 @@ bool enterOwnNamespace()
     return true;
 }
 
+// The first of the ids outside that a keep-id namespace maps the ids inside
+// other than the player's to, as /etc/subuid gives a user.
+constexpr unsigned kSubordinate = 200000;
+constexpr unsigned kNamespaceIds = 65536;
+
+// The map of a keep-id namespace for the id (a uid or a gid) as "inside
+// outside count" lines: the id to itself, every other id below 65536 to the
+// subordinate ids. Whoever is not mapped, root outside included, shows as
+// 65534, which is mapped: a real id inside.
+std::string keepIdMap(unsigned id)
+{
+    return "0 " + std::to_string(kSubordinate) + " " + std::to_string(id) + "\n" + std::to_string(id) + " " +
+           std::to_string(id) + " 1\n" + std::to_string(id + 1) + " " + std::to_string(kSubordinate + id) +
+           " " + std::to_string(kNamespaceIds - id - 1) + "\n";
+}
+
+// In a child that is still root, as rootless podman's --userns=keep-id does
+// for toolbox and distrobox: a grandchild enters a user namespace of its own,
+// which the child maps from outside (keepIdMap), and becomes the player in
+// it; only the grandchild returns. The child ends as the grandchild ends,
+// with kNoNamespace and the reason on stderr when there is no namespace.
+void enterKeepIdNamespace(const People& people)
+{
+    auto noNamespace = [](const char* what) {
+        std::fprintf(stderr, "%s: %s", what, std::strerror(errno));
+        std::_Exit(kNoNamespace);
+    };
+    if (people.player.uid >= kNamespaceIds || people.player.gid >= kNamespaceIds) {
+        errno = ERANGE;
+        noNamespace("the player's ids");
+    }
+    int ready[2];
+    int go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0) noNamespace("pipe");
+    const pid_t inside = fork();
+    if (inside < 0) noNamespace("fork");
+    char byte = 0;
+    if (inside == 0) {
+        alarm(kLimitSeconds);
+        if (unshare(CLONE_NEWUSER) != 0) noNamespace("unshare(CLONE_NEWUSER)");
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) std::_Exit(kNoNamespace);
+        if (setgroups(0, nullptr) != 0 || setgid(people.player.gid) != 0 || setuid(people.player.uid) != 0)
+            noNamespace("becoming the player in the namespace");
+        return;
+    }
+    const std::string proc = "/proc/" + std::to_string(inside);
+    if (read(ready[0], &byte, 1) != 1) noNamespace("the namespace's child");
+    if (!writeProcFile((proc + "/uid_map").c_str(), keepIdMap(people.player.uid)) ||
+        !writeProcFile((proc + "/gid_map").c_str(), keepIdMap(people.player.gid))) {
+        kill(inside, SIGKILL);
+        noNamespace("cannot write the namespace's maps");
+    }
+    if (write(go[1], &byte, 1) != 1) noNamespace("the namespace's child");
+    int status = 0;
+    waitpid(inside, &status, 0);
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+}
+
 // Every entry of a directory by name: its kind, permission bits and
 // contents (a link's target, a file's bytes); a directory that cannot be
 // listed, as by a loop of links, by why under the empty name.
@@ -374,6 +452,11 @@ mode_t currentUmask()
 
 // The cases plant through this, so it is open to them.
 enum class Saving { kSettings, kTable };
+
+// The user namespace a save runs in: the suite's own; one that maps the
+// player alone, as `unshare --user --map-current-user` makes it; or one
+// mapped as rootless containers map it (enterKeepIdNamespace).
+enum class Namespace { kNone, kOwnUid, kKeepId };
 
 class FileSafety : public PlainTest {
   public:
@@ -445,22 +528,26 @@ class FileSafety : public PlainTest {
     }
 
     // Runs the save in a child as the player, under a time limit, in a user
-    // namespace of its own when asked: the exit status is 0 when it was made,
-    // 1 when not, kNoNamespace when the kernel gave no namespace.
-    ChildResult asThePlayer(const std::function<bool()>& save, bool ownNamespace = false) const
+    // namespace when asked: the exit status is 0 when it was made, 1 when
+    // not, kNoNamespace when the kernel gave no namespace.
+    ChildResult asThePlayer(const std::function<bool()>& save, Namespace ns = Namespace::kNone) const
     {
         return runInChild([&] {
             alarm(kLimitSeconds);
-            becomeThePlayer(people);
-            if (ownNamespace && !enterOwnNamespace()) std::_Exit(kNoNamespace);
+            if (ns == Namespace::kKeepId && people.rootPlants) {
+                enterKeepIdNamespace(people);
+            } else {
+                becomeThePlayer(people);
+                if (ns == Namespace::kOwnUid && !enterOwnNamespace()) std::_Exit(kNoNamespace);
+            }
             std::exit(save() ? 0 : 1);
         });
     }
 
-    // Why this machine gives the player no user namespace of its own, or "".
-    std::string namespaceRefusal() const
+    // Why this machine gives the player no such user namespace, or "".
+    std::string namespaceRefusal(Namespace ns) const
     {
-        ChildResult r = asThePlayer([] { return true; }, true);
+        ChildResult r = asThePlayer([] { return true; }, ns);
         return r.status == 0 ? "" : r.err.empty() ? "status " + std::to_string(r.status) : r.err;
     }
 
@@ -530,10 +617,53 @@ class FileSafety : public PlainTest {
 // What a case needs that not every run has.
 enum Needs : unsigned {
     kAnyRun = 0,
-    kRoot = 1,          // plants an entry of someone else's or root's
-    kUid65534Real = 2,  // uid 65534 is an account of the suite's system: every uid is mapped
-    kOwnNamespace = 4,  // saves in a user namespace of the player's own
+    kRoot = 1,             // plants an entry of someone else's or root's
+    kUid65534Real = 2,     // uid 65534 is an account of the suite's system: every uid is mapped
+    kOwnNamespace = 4,     // saves in a user namespace that maps the player alone
+    kKeepIdNamespace = 8,  // saves in a user namespace mapped as rootless containers map it
+    kAcl = 16,             // gives a directory an access ACL
 };
+
+// The namespace a case's needs ask for.
+Namespace namespaceOf(unsigned needs)
+{
+    if ((needs & kKeepIdNamespace) != 0) return Namespace::kKeepId;
+    return (needs & kOwnNamespace) != 0 ? Namespace::kOwnUid : Namespace::kNone;
+}
+
+// The access ACL of a directory as the kernel takes it (a version, then a
+// tag, permissions and id for each entry): rwx for its owner, r-x for its
+// group and others, the named entries given, and a mask of rwx, so that its
+// group-write bit shows. Named entries are {tag, id}: 0x02 a user, 0x08 a
+// group.
+std::string aclWith(const std::vector<std::pair<uint16_t, uint32_t>>& named)
+{
+    std::string acl;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    };
+    constexpr uint32_t kNoId = 0xffffffff;
+    put(2, 4);
+    entry(0x01, 7, kNoId);  // the owner
+    for (const auto& [tag, id] : named)
+        if (tag == 0x02) entry(tag, 7, id);
+    entry(0x04, 5, kNoId);  // the group
+    for (const auto& [tag, id] : named)
+        if (tag == 0x08) entry(tag, 7, id);
+    entry(0x10, 7, kNoId);  // the mask
+    entry(0x20, 5, kNoId);  // others
+    return acl;
+}
+
+bool giveAcl(const std::string& path, const std::string& acl)
+{
+    return setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0;
+}
 
 struct Planted {
     const char* what;
@@ -552,12 +682,12 @@ class PlantedEntries : public FileSafety {
         if ((needs & kRoot) != 0 && !people.rootPlants) return "only root can plant someone else's entries";
         if ((needs & kUid65534Real) != 0 && !mapsId(kNobody, "/proc/self/uid_map"))
             return "uid 65534 is not mapped here";
-        if ((needs & kOwnNamespace) != 0) {
-            if (!namespaceProbed) {
-                namespaceRefused = namespaceRefusal();
-                namespaceProbed = true;
-            }
-            if (!namespaceRefused.empty()) return "no user namespace: " + namespaceRefused;
+        if ((needs & kAcl) != 0 && !giveAcl(tempDir(), aclWith({})))
+            return std::string("the file system keeps no ACLs: ") + std::strerror(errno);
+        const Namespace ns = namespaceOf(needs);
+        if (ns != Namespace::kNone) {
+            if (refusals.count(ns) == 0) refusals[ns] = namespaceRefusal(ns);
+            if (!refusals[ns].empty()) return "no user namespace: " + refusals[ns];
         }
         return "";
     }
@@ -577,7 +707,7 @@ class PlantedEntries : public FileSafety {
         const bool existed = stat(file.c_str(), &before) == 0;
         const std::string target = existed ? std::filesystem::canonical(file).string() : file;
 
-        ChildResult r = asThePlayer([&] { return saveAsTheGame(c.saving); }, (c.needs & kOwnNamespace) != 0);
+        ChildResult r = asThePlayer([&] { return saveAsTheGame(c.saving); }, namespaceOf(c.needs));
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
         EXPECT_EQ(readFile(victim), victimBytes) << "the victim was written";
@@ -595,13 +725,15 @@ class PlantedEntries : public FileSafety {
         }
         EXPECT_EQ(r.err, "");
         // The file, or the file its link leads to, is the player's and holds
-        // the new bytes with the mode it had; everything else is as it was,
-        // the link included.
+        // the new bytes with the mode it had (a file of one name; a new one,
+        // or one with other names, gets that of a new file); everything else
+        // is as it was, the link included.
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);
         EXPECT_TRUE(S_ISREG(after.st_mode));
         EXPECT_EQ(after.st_uid, people.player.uid);
-        EXPECT_EQ(after.st_mode & 07777, existed ? before.st_mode & 07777 : 0666 & ~currentUmask());
+        EXPECT_EQ(after.st_mode & 07777,
+                  existed && before.st_nlink == 1 ? before.st_mode & 07777 : 0666 & ~currentUmask());
         const std::string bytes = readFile(target);
         EXPECT_NE(bytes.find(c.saving == Saving::kSettings ? "NrOfBalls = 5" : "planted;5000;"),
                   std::string::npos)
@@ -614,8 +746,7 @@ class PlantedEntries : public FileSafety {
     }
 
   private:
-    bool namespaceProbed = false;
-    std::string namespaceRefused;
+    std::map<Namespace, std::string> refusals;  // why each namespace cannot be had here, or ""
 };
 
 void makeFifo(const std::string& path)
@@ -676,12 +807,14 @@ std::string wayThrough(FileSafety& f)
 
 // Who holds the player's group, in the case's own account database.
 enum class GroupHolds {
-    kThePlayerByPrimaryGroup,  // the player's own group, no one listed: a private group
-    kThePlayerByList,          // the player's primary group is another; this one lists the player alone
-    kAnotherAccountToo,        // it is someone else's primary group as well
-    kAnotherListedMember,      // it lists someone else
-    kNoOne,                    // no account has it, and it lists no one
-    kUnknownGroup              // the system does not know it
+    kThePlayerByPrimaryGroup,   // the player's own group, no one listed: a private group
+    kThePlayerByList,           // the player's primary group is another; this one lists the player alone
+    kAnotherAccountToo,         // it is someone else's primary group as well
+    kAnotherListedMember,       // it lists someone else
+    kNoOne,                     // no account has it, and it lists no one
+    kUnknownGroup,              // the system does not know it
+    kUnknownAfterListingFails,  // a private group, but the account list ends in an error
+    kUnknownAfterLookupFails    // a private group, but looking it up fails
 };
 
 // The home and the high-score directory may be written by the player's
@@ -707,8 +840,12 @@ void groupMayWrite(FileSafety& f, GroupHolds holds, mode_t mode = 0775)
             break;
         case GroupHolds::kNoOne: accounts[0].gid = elsewhereGroup; break;
         case GroupHolds::kUnknownGroup: groups.clear(); break;
+        case GroupHolds::kUnknownAfterListingFails: break;
+        case GroupHolds::kUnknownAfterLookupFails: break;
     }
     f.useAccounts(accounts, groups);
+    if (holds == GroupHolds::kUnknownAfterListingFails) fileCalls().accounts.listingError = EIO;
+    if (holds == GroupHolds::kUnknownAfterLookupFails) fileCalls().accounts.groupError = EIO;
     makeFile(f.table(), FileSafety::oldTable(), 0644);
     ASSERT_EQ(chmod(f.home.c_str(), mode), 0);
     ASSERT_EQ(chmod(f.dir.c_str(), mode), 0);
@@ -721,6 +858,33 @@ std::string sharedDirOfTheSystems(FileSafety& f)
     EXPECT_EQ(chmod(shared.c_str(), 01777), 0);
     f.keepTheSystems(shared);
     return shared;
+}
+
+// The home (HOME) becomes "<above>/player" in the fixture's home, with the
+// high-score directory in it; the directory above it is returned.
+std::string homeBelow(FileSafety& f, const std::string& above)
+{
+    const std::string aboveHome = f.home + "/" + above;
+    makeDir(aboveHome, 0755);
+    f.settingsHome = aboveHome + "/player";
+    makeDir(f.settingsHome, 0755);
+    f.dir = f.settingsHome + "/.corrivane";
+    makeDir(f.dir, 0700);
+    return aboveHome;
+}
+
+// The table is the player's link to a table of the player's kept outside
+// the home, in a directory of its own in a directory of someone else's, who
+// could swap that directory for another.
+void theirWayToATarget(FileSafety& f)
+{
+    const std::string theirs = f.tempDir() + "/theirs";
+    makeDir(theirs, 0755);
+    makeDir(theirs + "/kept", 0700);
+    f.victim = theirs + "/kept/highscore.4";
+    f.victimIsATable();
+    makeLink(f.victim, f.table());
+    f.giveAway(theirs);
 }
 
 TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
@@ -810,6 +974,24 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(chmod(f.dir.c_str(), 01777), 0);
          },
          true, ""},
+        // Someone who may write the shared directory links a file of the
+        // player's that is open to all at the table's name: the new table is
+        // made as a new file, not open to them, and their name keeps the old.
+        {"a hard link to another file of the player's as the table, in a shared high-score directory",
+         Saving::kTable,
+         [](FileSafety& f) {
+             ASSERT_EQ(chmod(f.dir.c_str(), 01777), 0);
+             f.victimIsATable();
+             ASSERT_EQ(chmod(f.victim.c_str(), 0666), 0);
+             ASSERT_EQ(link(f.victim.c_str(), f.table().c_str()), 0);
+         },
+         true, ""},
+        {"a home the player may not write, with no high-score directory yet", Saving::kTable,
+         [](FileSafety& f) {
+             ASSERT_EQ(rmdir(f.dir.c_str()), 0);
+             ASSERT_EQ(chmod(f.home.c_str(), 0555), 0);
+         },
+         false, ".corrivane: Permission denied"},
         // The player's high-score directory kept in a shared directory, behind
         // a link: someone else who may write there swaps it for a link to a
         // private directory of the player's, which must not be written.
@@ -886,6 +1068,38 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"a high-score directory of a group the system does not know", Saving::kTable,
          [](FileSafety& f) { groupMayWrite(f, GroupHolds::kUnknownGroup); }, false,
          "may be written by others"},
+        {"a private group's high-score directory, with an account list that ends in an error", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kUnknownAfterListingFails); }, false,
+         "may be written by others"},
+        {"a private group's high-score directory that cannot be looked up", Saving::kTable,
+         [](FileSafety& f) { groupMayWrite(f, GroupHolds::kUnknownAfterLookupFails); }, false,
+         "may be written by others"},
+        // An access ACL that names a user or a group shows its mask as the
+        // group's bits: those it names may write, whatever the group holds.
+        {"a private group's home whose ACL names another user", Saving::kSettings,
+         [](FileSafety& f) {
+             groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup, 0755);
+             ASSERT_TRUE(giveAcl(f.home, aclWith({{0x02, f.people.player.uid + 1}})));
+         },
+         false, "may be written by others", kAcl},
+        {"a private group's home whose ACL names another group", Saving::kSettings,
+         [](FileSafety& f) {
+             groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup, 0755);
+             ASSERT_TRUE(giveAcl(f.home, aclWith({{0x08, f.people.player.gid + 1}})));
+         },
+         false, "may be written by others", kAcl},
+        {"a private group's home whose ACL cannot be read", Saving::kSettings,
+         [](FileSafety& f) {
+             groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup);
+             fileCalls().failAclRead = true;
+         },
+         false, "may be written by others"},
+        {"a private group's home whose ACL names no one", Saving::kSettings,
+         [](FileSafety& f) {
+             groupMayWrite(f, GroupHolds::kThePlayerByPrimaryGroup, 0755);
+             ASSERT_TRUE(giveAcl(f.home, aclWith({})));
+         },
+         true, "", kAcl},
 
         // Someone else's entries: links and directories on the way to the
         // file, at its name, on the way to its directory or in a link's
@@ -1041,8 +1255,49 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          false, "belongs to someone else", kRoot},
 
-        // In a user namespace that maps the player alone (a rootless
-        // container), root's "/" and "/tmp" belong to an owner outside it.
+        // The home lies in a directory that is someone else's or that others
+        // may write: whoever may write there could replace the home itself,
+        // so the directories above the home are not judged. The home, what
+        // is below it, every link, and the directories on the way to a
+        // link's target elsewhere are.
+        {"a home in a directory of someone else's", Saving::kSettings,
+         [](FileSafety& f) { f.giveAway(homeBelow(f, "theirs")); }, true, "", kRoot},
+        {"a high-score directory in a home in a directory of someone else's", Saving::kTable,
+         [](FileSafety& f) { f.giveAway(homeBelow(f, "theirs")); }, true, "", kRoot},
+        {"a home in a directory others may write", Saving::kSettings,
+         [](FileSafety& f) { ASSERT_EQ(chmod(homeBelow(f, "open").c_str(), 0777), 0); }, true, ""},
+        {"a table behind a link that names its way from \"/\" through a directory of someone else's above "
+         "the home",
+         Saving::kTable,
+         [](FileSafety& f) {
+             f.giveAway(homeBelow(f, "theirs"));
+             makeDir(f.settingsHome + "/kept", 0700);
+             makeFile(f.settingsHome + "/kept/scores", oldTable(), 0644);
+             makeLink(f.settingsHome + "/kept/scores", f.table());
+         },
+         true, "", kRoot},
+        {"a link of someone else's in a directory above the home", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string above = homeBelow(f, "above");
+             f.victim = f.elsewhere + "/highscore.4";
+             f.victimIsATable();
+             makeLink(f.elsewhere, above + "/theirs");
+             f.giveAway(above + "/theirs");
+             makeLink(above + "/theirs/highscore.4", f.table());
+         },
+         false, "is a link that belongs to someone else", kRoot},
+        {"a home that others may write, below a directory of the player's", Saving::kSettings,
+         [](FileSafety& f) {
+             homeBelow(f, "mine");
+             ASSERT_EQ(chmod(f.settingsHome.c_str(), 0777), 0);
+         },
+         false, "may be written by others"},
+        {"a directory of someone else's on the way to a link's target outside the home", Saving::kTable,
+         [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else", kRoot},
+
+        // In a user namespace that maps the player alone, root's "/" and
+        // "/tmp" show as the kernel's overflow uid, 65534, as does everyone
+        // else's entry.
         {"settings in a user namespace of the player's own", Saving::kSettings, [](FileSafety&) {}, true, "",
          kOwnNamespace},
         {"a table in a user namespace of the player's own", Saving::kTable,
@@ -1050,15 +1305,14 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"in a user namespace, a home of root's that anyone may write, with the sticky bit",
          Saving::kSettings, [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false,
          "belongs to someone else", kRoot | kOwnNamespace},
-        {"in a user namespace, a directory of root's on the way that its group may write", Saving::kTable,
+        {"in a user namespace, a directory of root's below the home", Saving::kTable,
          [](FileSafety& f) {
-             f.useAccounts({{"nobody", kNobody, kNobody}}, {{kNobody, {}}});
-             makeDir(f.home + "/shared", 0775);
+             makeDir(f.home + "/shared", 0755);
              f.keepTheSystems(f.home + "/shared");
              makeDir(f.home + "/shared/.corrivane", 0700);
              f.dir = f.home + "/shared/.corrivane";
          },
-         false, "may be written by others", kRoot | kOwnNamespace},
+         false, "belongs to someone else", kRoot | kOwnNamespace},
         {"in a user namespace, a link of root's on the way", Saving::kTable,
          [](FileSafety& f) {
              makeLink(f.home, f.home + "/via");
@@ -1066,6 +1320,30 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              f.dir = f.home + "/via/.corrivane";
          },
          false, "is a link that belongs to someone else", kRoot | kOwnNamespace},
+        {"in a user namespace, a directory of someone else's on the way to a link's target outside the home",
+         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else",
+         kRoot | kOwnNamespace},
+
+        // In a user namespace mapped as rootless containers map it (toolbox,
+        // distrobox, podman --userns=keep-id), 65534 is an id inside, and
+        // root's "/" and "/tmp" show as its.
+        {"settings in a keep-id user namespace", Saving::kSettings, [](FileSafety&) {}, true, "",
+         kRoot | kKeepIdNamespace},
+        {"a table in a keep-id user namespace", Saving::kTable,
+         [](FileSafety& f) { makeFile(f.table(), oldTable(), 0644); }, true, "", kRoot | kKeepIdNamespace},
+        {"in a keep-id user namespace, a link of someone else's as the table", Saving::kTable,
+         [](FileSafety& f) {
+             f.victimIsATable();
+             makeLink(f.victim, f.table());
+             f.giveAway(f.table());
+         },
+         false, "is a link that belongs to someone else", kRoot | kKeepIdNamespace},
+        {"in a keep-id user namespace, a directory of someone else's on the way to a link's target outside "
+         "the home",
+         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else",
+         kRoot | kKeepIdNamespace},
+        {"in a keep-id user namespace, a home in a directory of someone else's", Saving::kSettings,
+         [](FileSafety& f) { f.giveAway(homeBelow(f, "theirs")); }, true, "", kRoot | kKeepIdNamespace},
     };
     std::string notRun;
     for (const Planted& c : cases) {
@@ -1257,7 +1535,8 @@ TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
 
 // In a directory that gives new files its own group (setgid), the new copy
 // of a table gets the old one's group back; where it cannot, the old group's
-// permission bits are not given to the directory's group.
+// permission bits are not given to the directory's group. A table with
+// another name gives neither: the new copy is made as a new file.
 TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
 {
     if (!people.rootPlants) GTEST_SKIP() << "only root can give the directory a group the player is not in";
@@ -1267,16 +1546,18 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
         const char* what;
         mode_t mode;
         bool chownFails;
-        gid_t group;  // the table's group after the save
+        bool otherName;  // the table has a second hard link
+        gid_t group;     // the table's group after the save
         mode_t after;
         std::string err;
     };
     const Case cases[] = {
-        {"the old group given back", 0640, false, mine, 0640, ""},
-        {"a group that cannot be given back", 0640, true, theirs, 0600,
+        {"the old group given back", 0640, false, false, mine, 0640, ""},
+        {"a group that cannot be given back", 0640, true, false, theirs, 0600,
          "Saved " + table() + " without the permissions of its group: cannot give it group " +
              std::to_string(mine) + " again: Operation not permitted\n"},
-        {"a group that cannot be given back, and had no permissions", 0604, true, theirs, 0604, ""},
+        {"a group that cannot be given back, and had no permissions", 0604, true, false, theirs, 0604, ""},
+        {"a table with another name", 0660, false, true, theirs, 0666 & ~currentUmask(), ""},
     };
     ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), theirs), 0);
     ASSERT_EQ(chmod(dir.c_str(), 02700), 0);
@@ -1284,6 +1565,10 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
         SCOPED_TRACE(c.what);
         makeFile(table(), oldTable(), c.mode);
         ASSERT_EQ(chown(table().c_str(), static_cast<uid_t>(-1), mine), 0);
+        std::remove((dir + "/other-name").c_str());
+        if (c.otherName) {
+            ASSERT_EQ(link(table().c_str(), (dir + "/other-name").c_str()), 0);
+        }
         handOver();
         ChildResult r = asThePlayer([&] {
             fileCalls().failChown = c.chownFails;

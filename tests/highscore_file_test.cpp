@@ -112,11 +112,32 @@ TEST_F(HighscoreFile, MissingDirectoryIsMadePrivateWithItsMessage)
 
     o = capture([&] { makeHighscoreDirectory(dir.c_str()); });
     EXPECT_EQ(o.out, "") << "an existing directory is left alone";
-
-    std::string unreachable = home + "/gone/.corrivane";
-    o = capture([&] { makeHighscoreDirectory(unreachable.c_str()); });
-    EXPECT_EQ(o.out, support::kNoDir + support::kDirFailed);
     EXPECT_EQ(o.err, "");
+}
+
+// A directory that cannot be made is named on stderr once, with the real
+// reason, beside the message on stdout.
+TEST_F(HighscoreFile, ADirectoryThatCannotBeMadeSaysWhyOnce)
+{
+    writeFile(home + "/plain", "x");
+    ASSERT_EQ(mkdir((home + "/open").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((home + "/open").c_str(), 0777), 0);
+    struct Case {
+        std::string dir;
+        std::string why;
+    };
+    const Case cases[] = {
+        {home + "/gone/.corrivane", "cannot open the directory " + home + "/gone: No such file or directory"},
+        {home + "/plain/.corrivane", home + "/plain is not a directory"},
+        {home + "/open/.corrivane", "the directory " + home + "/open may be written by others"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        Output o = capture([&] { makeHighscoreDirectory(c.dir.c_str()); });
+        EXPECT_EQ(o.out, support::kNoDir + support::kDirFailed);
+        EXPECT_EQ(o.err, "Cannot make " + c.dir + ": " + c.why + "\n");
+        EXPECT_FALSE(fileExists(c.dir));
+    }
 }
 
 TEST_F(HighscoreFile, WritesTheHeaderAndTheTenPlaces)

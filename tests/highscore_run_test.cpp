@@ -123,10 +123,12 @@ TEST_F(HighscoreRun, WithoutADirectoryTheGameGoesOnAndSaysItCouldNotSave)
     append({key(SDLK_SPACE)});
     Output o = episode(5000);
     EXPECT_EQ(o.out, kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved);
+    const std::string notMade = "Cannot make " + home + "/missing/.corrivane: cannot open the directory " +
+                                home + "/missing: No such file or directory\n";
     const std::string why = "Cannot save " + home +
                             "/missing/.corrivane/highscore.4: cannot open the directory " + home +
                             "/missing/.corrivane: No such file or directory\n";
-    EXPECT_EQ(o.err, why + why) << "each failed save says why";
+    EXPECT_EQ(o.err, notMade + why + why) << "the directory and each failed save say why";
     EXPECT_EQ(remaining(), 0u);
     EXPECT_TRUE(placeShows(1, "zed"));
     EXPECT_TRUE(placeShows(2, "Edvin"));

@@ -1,11 +1,11 @@
 #include "common/ownership.h"
 
-#include "common/file_reader.h"
-
 #include <grp.h>
 #include <pwd.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -16,124 +16,71 @@ namespace {
 constexpr size_t kFirstBuffer = 16384;      // for one account or group as the system returns it
 constexpr size_t kLargestBuffer = 1 << 20;  // a group listing more than this is not read
 
-// Whether this process's user namespace maps the uid, as the process sees
-// it: a line "inside outside count" of /proc/self/uid_map covers it. The
-// answer is in `mapped`; false when the map cannot be read whole.
-bool readUidMap(uid_t uid, bool& mapped)
-{
-    FileDescriptor file;
-    std::string why;
-    if (openForReading("/proc/self/uid_map", file, why) != FileState::kThere) return false;
-    LineReader in(file.get());
-    char line[128];
-    mapped = false;
-    while (in.next(line, sizeof line)) {
-        unsigned long long inside = 0;
-        unsigned long long outside = 0;
-        unsigned long long count = 0;
-        if (std::sscanf(line, "%llu %llu %llu", &inside, &outside, &count) == 3 && inside <= uid &&
-            uid - inside < count)
-            mapped = true;
+// The buffer of the reentrant account and group lookups, grown while an
+// answer does not fit (ERANGE), up to kLargestBuffer. What a lookup hands
+// back points into it, and lasts until its next lookup.
+class LookupBuffer {
+  public:
+    // Calls lookup(buffer, size) until it fits; its result.
+    template <typename Lookup>
+    int lookUp(Lookup lookup)
+    {
+        for (;;) {
+            const int error = lookup(buffer_.data(), buffer_.size());
+            if (error != ERANGE || buffer_.size() >= kLargestBuffer) return error;
+            buffer_.resize(buffer_.size() * 2);  // getpwent_r reads the same account again
+        }
     }
-    return in.stop() == LineReader::Stop::kEnd;
-}
 
-// The kernel's overflow uid, which stands for every uid a namespace does not map.
-bool readOverflowUid(uid_t& overflow)
-{
-    FileDescriptor file;
-    std::string why;
-    if (openForReading("/proc/sys/kernel/overflowuid", file, why) != FileState::kThere) return false;
-    LineReader in(file.get());
-    char line[32];
-    unsigned long value = 0;
-    if (!in.next(line, sizeof line) || std::sscanf(line, "%lu", &value) != 1) return false;
-    overflow = static_cast<uid_t>(value);
-    return true;
-}
+  private:
+    std::vector<char> buffer_ = std::vector<char>(kFirstBuffer);
+};
 
-bool outsideTheNamespace(uid_t uid)
-{
-    uid_t overflow = 0;
-    bool mapped = true;
-    return readOverflowUid(overflow) && uid == overflow && readUidMap(uid, mapped) && !mapped;
-}
-
-// The uid of the account of the name; false for an unknown name.
+// The uid of the account of the name; false for an unknown name, or when
+// the lookup fails.
 bool uidOfName(const char* name, uid_t& uid)
 {
-    std::vector<char> buffer(kFirstBuffer);
+    LookupBuffer buffer;
     passwd account{};
     passwd* found = nullptr;
-    int error = 0;
-    while ((error = getpwnam_r(name, &account, buffer.data(), buffer.size(), &found)) == ERANGE &&
-           buffer.size() < kLargestBuffer)
-        buffer.resize(buffer.size() * 2);
+    const int error = buffer.lookUp(
+        [&](char* data, size_t size) { return getpwnam_r(name, &account, data, size, &found); });
     if (error != 0 || found == nullptr) return false;
     uid = account.pw_uid;
     return true;
 }
 
 // Whether every account whose primary group is the group is the owner's,
-// and whether there is one, read through the whole account list.
+// and whether there is one, read through the whole account list. An error
+// before the end of the list is not an answer.
 bool primaryMembersAreOnly(gid_t group, uid_t owner, bool& ownerFound)
 {
-    std::vector<char> buffer(kFirstBuffer);
+    LookupBuffer buffer;
     passwd account{};
     passwd* found = nullptr;
-    bool onlyOwner = true;
-    bool whole = false;
+    int error = 0;
     setpwent();
     for (;;) {
-        const int error = getpwent_r(&account, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < kLargestBuffer) {
-            buffer.resize(buffer.size() * 2);  // the same account is read again
-            continue;
-        }
-        if (error != 0 || found == nullptr) {
-            whole = error == ENOENT;
-            break;
-        }
-        if (account.pw_gid != group) continue;
-        if (account.pw_uid != owner) {
-            onlyOwner = false;
-            break;
-        }
-        ownerFound = true;
+        error =
+            buffer.lookUp([&](char* data, size_t size) { return getpwent_r(&account, data, size, &found); });
+        if (error != 0 || found == nullptr || (account.pw_gid == group && account.pw_uid != owner)) break;
+        if (account.pw_gid == group) ownerFound = true;
     }
     endpwent();
-    return onlyOwner && whole;
+    return error == ENOENT;
 }
 
-}  // namespace
-
-Owner ownerOf(uid_t uid)
-{
-    if (uid == geteuid()) return Owner::kPlayer;
-    if (uid == 0) return Owner::kSystem;
-    if (outsideTheNamespace(uid)) return Owner::kOutside;
-    return Owner::kSomeoneElse;
-}
-
-bool othersMayReplaceEntries(const struct stat& dir)
-{
-    if ((dir.st_mode & S_ISVTX) != 0) return false;
-    if ((dir.st_mode & S_IWOTH) != 0) return true;
-    if ((dir.st_mode & S_IWGRP) == 0) return false;
-    // An owner outside the namespace is no account here, and the group
-    // shown for it may stand for any group of the outer system.
-    return ownerOf(dir.st_uid) == Owner::kOutside || !groupHoldsOnly(dir.st_gid, dir.st_uid);
-}
-
+// Whether the group has exactly one member, the account of the uid: every
+// account whose primary group it is and every member it lists is that
+// account, and there is at least one. A group the system does not know, or
+// that cannot be read whole, does not.
 bool groupHoldsOnly(gid_t group, uid_t owner)
 {
-    std::vector<char> buffer(kFirstBuffer);
+    LookupBuffer buffer;
     struct group entry {};
     struct group* found = nullptr;
-    int error = 0;
-    while ((error = getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-           buffer.size() < kLargestBuffer)
-        buffer.resize(buffer.size() * 2);
+    const int error =
+        buffer.lookUp([&](char* data, size_t size) { return getgrgid_r(group, &entry, data, size, &found); });
     if (error != 0 || found == nullptr) return false;
     bool ownerFound = false;
     for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
@@ -142,6 +89,62 @@ bool groupHoldsOnly(gid_t group, uid_t owner)
         ownerFound = true;
     }
     return primaryMembersAreOnly(group, owner, ownerFound) && ownerFound;
+}
+
+// Whether the access ACL of the open directory names a user or a group: then
+// the group permission bits are the ACL's mask, and whoever it names may
+// write as far as they allow. False when it names no one, has no ACL, or
+// its file system keeps none; `known` is false when it could not be read.
+bool aclNamesSomeone(int dir, bool& known)
+{
+    // The entries as the kernel hands them out: a 4-byte version, then a
+    // 2-byte tag, 2-byte permissions and 4-byte id each, little-endian.
+    constexpr uint16_t kNamedUser = 0x02;
+    constexpr uint16_t kNamedGroup = 0x08;
+    constexpr size_t kHeader = 4;
+    constexpr size_t kEntry = 8;
+    // A directory opened only as a place (O_PATH) has no xattr calls of its
+    // own; its name in /proc leads to it.
+    char name[40];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", dir);
+    known = true;
+    std::vector<unsigned char> acl(kHeader + 32 * kEntry);
+    ssize_t size = getxattr(name, "system.posix_acl_access", acl.data(), acl.size());
+    if (size < 0 && errno == ERANGE) {
+        size = getxattr(name, "system.posix_acl_access", nullptr, 0);
+        if (size > 0) {
+            acl.resize(static_cast<size_t>(size));
+            size = getxattr(name, "system.posix_acl_access", acl.data(), acl.size());
+        }
+    }
+    if (size < 0) {
+        known = errno == ENODATA || errno == ENOTSUP;
+        return false;
+    }
+    for (size_t at = kHeader; at + kEntry <= static_cast<size_t>(size); at += kEntry) {
+        const uint16_t tag = static_cast<uint16_t>(acl[at] | acl[at + 1] << 8);
+        if (tag == kNamedUser || tag == kNamedGroup) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Owner ownerOf(uid_t uid)
+{
+    if (uid == geteuid()) return Owner::kPlayer;
+    if (uid == 0) return Owner::kSystem;
+    return Owner::kSomeoneElse;
+}
+
+bool othersMayReplaceEntries(int dir, const struct stat& st)
+{
+    if ((st.st_mode & S_ISVTX) != 0) return false;
+    if ((st.st_mode & S_IWOTH) != 0) return true;
+    if ((st.st_mode & S_IWGRP) == 0) return false;
+    bool known = false;
+    if (aclNamesSomeone(dir, known) || !known) return true;
+    return !groupHoldsOnly(st.st_gid, st.st_uid);
 }
 
 }  // namespace corrivane

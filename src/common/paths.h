@@ -7,6 +7,10 @@
 
 namespace corrivane {
 
+// The player's home as the game takes it: HOME, or "." (the current
+// directory) where HOME is unset or empty.
+const char* homeDirectory();
+
 // Writes HOME + "/." + name into out (of the given size, at least 3 + the
 // length of name). Without HOME, or with an empty one, the current directory
 // stands in for it; so it does, after one line on stderr, when HOME is too

@@ -9,6 +9,7 @@
 
 #include "common/file_reader.h"
 #include "common/ownership.h"
+#include "common/paths.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <deque>
 #include <iostream>
+#include <vector>
 
 namespace corrivane {
 
@@ -64,35 +66,91 @@ struct Place {
 // only looked up, or as the place itself, where entries are made.
 enum class Role { kOnTheWay, kThePlace };
 
+// The directories above the player's home, from its parent up to "/", known
+// by device and inode, wherever a path meets them. Whoever may write one of
+// them may replace the home itself, so judging them protects nothing; it
+// would only refuse every save where they belong to someone the player
+// cannot see, as the host's root in a rootless container.
+class AboveHome {
+  public:
+    // Climbs from the home as the kernel resolves it, as the player's shell
+    // does. A home that cannot be opened leaves nothing above it.
+    AboveHome()
+    {
+        FileDescriptor here(open(homeDirectory(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (!here || fstat(here.get(), &st) != 0) return;
+        for (int depth = 0; depth < kMaxDepth; ++depth) {
+            FileDescriptor up(openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            struct stat upSt {};
+            if (!up || fstat(up.get(), &upSt) != 0 || isSame(upSt, st)) return;  // "/" is its own parent
+            dirs_.push_back(upSt);
+            here = std::move(up);
+            st = upSt;
+        }
+    }
+
+    bool holds(const struct stat& dir) const
+    {
+        for (const struct stat& above : dirs_)
+            if (isSame(above, dir)) return true;
+        return false;
+    }
+
+  private:
+    static constexpr int kMaxDepth = 4096;
+    static bool isSame(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    std::vector<struct stat> dirs_;
+};
+
 // Whether no one but the player and the system can replace the entries of
 // the opened directory, so that a name looked up in it leads where they left
 // it. The place must be the player's own: the system's place is shared.
-bool safeToLookIn(const Place& dir, Role role, std::string& why)
+bool safeToLookIn(const Place& dir, Role role, const AboveHome& aboveHome, std::string& why)
 {
     struct stat st {};
     if (fstat(dir.dir.get(), &st) != 0) {
         why = "cannot look at the directory " + dir.shown + ": " + errnoText(errno);
         return false;
     }
+    if (role == Role::kOnTheWay && aboveHome.holds(st)) return true;
     const Owner owner = ownerOf(st.st_uid);
     if (role == Role::kThePlace ? owner != Owner::kPlayer : owner == Owner::kSomeoneElse) {
         why = "the directory " + dir.shown + " belongs to someone else";
         return false;
     }
-    if (othersMayReplaceEntries(st)) {
+    if (othersMayReplaceEntries(dir.dir.get(), st)) {
         why = "the directory " + dir.shown + " may be written by others";
         return false;
     }
     return true;
 }
 
-// A link is followed only when it is the player's own or root's. An owner
-// outside the user namespace does not count here: a link names any place it
-// likes, and the player cannot tell what its owner meant by it.
+// A link is followed only when it is the player's own or root's.
 bool mayFollow(const struct stat& link)
 {
     const Owner owner = ownerOf(link.st_uid);
     return owner == Owner::kPlayer || owner == Owner::kSystem;
+}
+
+// What a file the game replaces or locks must be: a regular file of the
+// player's. Someone else's file is theirs to keep; replaced, it would also
+// pass its bits and group on to the player's new file.
+bool isOwnRegularFile(const struct stat& st, const std::string& subject, std::string& why)
+{
+    if (!S_ISREG(st.st_mode)) {
+        why = subject + " is " + kindOf(st.st_mode);
+        return false;
+    }
+    if (ownerOf(st.st_uid) != Owner::kPlayer) {
+        why = subject + " belongs to someone else";
+        return false;
+    }
+    return true;
 }
 
 // ---- 2. The walk
@@ -108,6 +166,14 @@ void splitPath(const std::string& path, std::string& dir, std::string& base)
         dir = slash == 0 ? "/" : path.substr(0, slash);
         base = path.substr(slash + 1);
     }
+}
+
+std::string dirOf(const std::string& path)
+{
+    std::string dir;
+    std::string base;
+    splitPath(path, dir, base);
+    return dir;
 }
 
 // The names of a path between its slashes, without the empty ones (of
@@ -137,20 +203,44 @@ bool openEntry(int at, const std::string& name, FileDescriptor& entry, struct st
     return entry && fstat(entry.get(), &st) == 0;
 }
 
-// One way through the names of a path and of the links it meets. Every
-// directory is checked before a name is looked up in it, on the directory
-// opened itself, so nothing can be swapped in between; the links followed
-// are counted across the whole way, 16 at most.
+// Whether a link at the last name of a path is followed to the file it
+// points to, or kept as the entry the path names.
+enum class LastLink { kFollow, kKeep };
+
+// Where a path leads: the place its last name is in, and that name.
+struct Found {
+    Place place;
+    std::string name;
+    bool throughLink = false;  // a link at the path's own name led here
+
+    std::string shown() const { return place.pathOf(name); }
+};
+
+// The place "/" for an absolute path, else the directory `from` opened again.
+Place startOf(const Place& from, const std::string& path)
+{
+    if (isAbsolute(path)) return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
+    return Place{FileDescriptor(openat(from.at(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), from.shown};
+}
+
+// One way through the names of a path, from the current directory (an
+// absolute path from "/"), and of every link it meets, the last name's
+// included. Every directory is checked before a name is looked up in it,
+// on the directory opened itself, so nothing can be swapped in between; the
+// links followed are counted across the whole way, 16 at most.
 class Walk {
   public:
-    // Opens the directory at the path, given from the place `from` (an
-    // absolute path starts at "/"), as a place to write in.
-    bool toPlace(const Place& from, const std::string& path, Place& place, std::string& why);
+    // Finds the place of the path and its last name. A link at the last name
+    // is followed for kFollow, to the place of its target, until the name
+    // holds something else or nothing.
+    bool find(const char* path, LastLink lastLink, Found& found, std::string& why);
+
+  private:
     // Reads where the opened link points, when it may be followed.
     bool readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
                   std::string& target, std::string& why);
 
-  private:
+    AboveHome aboveHome_;
     int linksLeft_ = kMaxLinks;
 };
 
@@ -176,95 +266,79 @@ bool Walk::readLink(const FileDescriptor& link, const struct stat& st, const std
     return true;
 }
 
-bool Walk::toPlace(const Place& from, const std::string& path, Place& place, std::string& why)
+bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& why)
 {
-    const std::string whole = from.pathOf(path);
+    // The directory the names lead to, as the messages show it: the path's,
+    // or the target's of a link at the last name.
+    std::string way = joined(".", dirOf(path));
     auto cannotOpen = [&] {
-        why = "cannot open the directory " + whole + ": " + errnoText(errno);
+        why = "cannot open the directory " + way + ": " + errnoText(errno);
         return false;
     };
-    auto startAt = [&](const Place& start, const std::string& way) {
-        if (isAbsolute(way)) return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
-        return Place{FileDescriptor(openat(start.at(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), start.shown};
-    };
-    Place here = startAt(from, path);
+    Place here = startOf(Place{}, path);
     if (!here.dir) return cannotOpen();
     std::deque<std::string> steps = stepsOf(path);
+    std::string name;  // the last name, once reached
     while (!steps.empty()) {
-        const std::string name = steps.front();
+        const std::string step = steps.front();
         steps.pop_front();
-        if (!safeToLookIn(here, Role::kOnTheWay, why)) return false;
-        const std::string shown = here.pathOf(name);
+        if (!safeToLookIn(here, Role::kOnTheWay, aboveHome_, why)) return false;
+        const std::string shown = here.pathOf(step);
+        const bool last = steps.empty();
+        if (last && lastLink == LastLink::kKeep) {
+            name = step;
+            break;
+        }
         FileDescriptor entry;
         struct stat st {};
-        if (!openEntry(here.dir.get(), name, entry, st)) return cannotOpen();
+        if (!openEntry(here.dir.get(), step, entry, st)) {
+            if (last && errno == ENOENT) {
+                name = step;
+                break;
+            }
+            if (!last) return cannotOpen();
+            why = "cannot look at " + shown + ": " + errnoText(errno);
+            return false;
+        }
+        if (last && !S_ISLNK(st.st_mode)) {
+            name = step;
+            break;
+        }
         if (S_ISDIR(st.st_mode)) {
             here = Place{std::move(entry), shown};
             continue;
         }
         if (!S_ISLNK(st.st_mode)) {
-            why = steps.empty() ? shown + " is not a directory"
-                                : "cannot look at " + whole + ": " + errnoText(ENOTDIR);
+            why = steps.size() == 1 ? shown + " is not a directory"
+                                    : "cannot look at " + way + ": " + errnoText(ENOTDIR);
             return false;
         }
         std::string target;
         if (!readLink(entry, st, shown, target, why)) return false;
+        if (last) {
+            way = here.pathOf(dirOf(target));
+            found.throughLink = true;
+        }
         const std::deque<std::string> more = stepsOf(target);
         steps.insert(steps.begin(), more.begin(), more.end());
         if (isAbsolute(target)) {
-            here = startAt(here, target);
+            here = startOf(here, target);
             if (!here.dir) return cannotOpen();
         }
     }
     // Opened again to be read, which syncing it needs: "." cannot be swapped.
     Place opened{FileDescriptor(openat(here.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), here.shown};
     if (!opened.dir) return cannotOpen();
-    if (!safeToLookIn(opened, Role::kThePlace, why)) return false;
-    place = std::move(opened);
+    if (!safeToLookIn(opened, Role::kThePlace, aboveHome_, why)) return false;
+    found.place = std::move(opened);
+    found.name = name;
     return true;
 }
 
-// Whether a link at the last name of a path is followed to the file it
-// points to, or kept as the entry the path names.
-enum class LastLink { kFollow, kKeep };
-
-// Where a path leads: the place its last name is in, and that name.
-struct Found {
-    Place place;
-    std::string name;
-    bool throughLink = false;  // a link at the path's own name led here
-
-    std::string shown() const { return place.pathOf(name); }
-};
-
-// Finds the place of the path from the current directory, and, for
-// kFollow, follows links at the last name, each to the place of its target,
-// until the name holds something else or nothing.
+// Finds the place of the path from the current directory; see Walk::find.
 bool findPlace(const char* path, LastLink lastLink, Found& found, std::string& why)
 {
-    Walk walk;
-    std::string dir;
-    splitPath(path, dir, found.name);
-    if (!walk.toPlace(Place{}, dir, found.place, why)) return false;
-    while (lastLink == LastLink::kFollow && !found.name.empty()) {
-        FileDescriptor entry;
-        struct stat st {};
-        if (!openEntry(found.place.dir.get(), found.name, entry, st)) {
-            if (errno == ENOENT) return true;
-            why = "cannot look at " + found.shown() + ": " + errnoText(errno);
-            return false;
-        }
-        if (!S_ISLNK(st.st_mode)) return true;
-        std::string target;
-        if (!walk.readLink(entry, st, found.shown(), target, why)) return false;
-        std::string targetDir;
-        splitPath(target, targetDir, found.name);
-        Place next;
-        if (!walk.toPlace(found.place, targetDir, next, why)) return false;
-        found.place = std::move(next);
-        found.throughLink = true;
-    }
-    return true;
+    return Walk().find(path, lastLink, found, why);
 }
 
 // ---- 3. The writer's steps
@@ -280,6 +354,12 @@ struct OldFile {
     {
         return found.throughLink ? "the file it links to, " + found.shown() + "," : std::string("it");
     }
+
+    // Whether the new copy takes its group and permission bits. A file with
+    // other names gives nothing: those may be someone else's hard links, in
+    // a directory they may write, to a file of the player's that is open to
+    // them; the new copy is then made as if no file had been there.
+    bool givesItsBits() const { return there && st.st_nlink == 1; }
 };
 
 // Finds the file, following links at its name, and looks at what is there:
@@ -298,16 +378,7 @@ bool findTheFile(const char* path, OldFile& file, std::string& why)
         return false;
     }
     file.there = true;
-    if (!S_ISREG(file.st.st_mode)) {
-        why = file.subject() + " is " + kindOf(file.st.st_mode);
-        return false;
-    }
-    // Someone else's file is theirs to keep; replaced, it would also pass
-    // its bits and group on to the player's new file.
-    if (ownerOf(file.st.st_uid) != Owner::kPlayer) {
-        why = file.subject() + " belongs to someone else";
-        return false;
-    }
+    if (!isOwnRegularFile(file.st, file.subject(), why)) return false;
     // A file the player may not write is not replaced behind its back.
     if (faccessat(found.place.dir.get(), found.name.c_str(), W_OK, AT_EACCESS) != 0) {
         why = file.subject() + " may not be written: " + errnoText(errno);
@@ -460,9 +531,9 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
     OldFile old;
     if (!findTheFile(path, old, why)) return false;
     NewCopy copy(old.found.place);
-    if (!copy.make(old.found.name, old.there ? 0600 : 0666, why)) return false;
+    if (!copy.make(old.found.name, old.givesItsBits() ? 0600 : 0666, why)) return false;
     std::string note;  // said once the new copy is in place
-    if (old.there && !giveGroupAndBits(copy, old, note, why)) return false;
+    if (old.givesItsBits() && !giveGroupAndBits(copy, old, note, why)) return false;
     if (!copy.write(bytes, why) || !copy.takePlaceOf(old.found.name, why)) return false;
     if (!note.empty()) std::cerr << note << std::endl;
     syncPlace(old.found);
@@ -487,14 +558,7 @@ bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
         why = "cannot open the lock file " + shown + ": " + errnoText(errno);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        why = "the lock file " + shown + " is " + kindOf(st.st_mode);
-        return false;
-    }
-    if (ownerOf(st.st_uid) != Owner::kPlayer) {
-        why = "the lock file " + shown + " belongs to someone else";
-        return false;
-    }
+    if (!isOwnRegularFile(st, "the lock file " + shown, why)) return false;
     for (int waited = 0; flock(file.get(), LOCK_EX | LOCK_NB) != 0;) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK || waited >= kLockWaitMs) {
@@ -517,7 +581,7 @@ bool makeDirectory(const char* path, std::string& why)
     Found found;
     if (!findPlace(path, LastLink::kKeep, found, why)) return false;
     if (mkdirat(found.place.dir.get(), found.name.c_str(), 0700) == 0) return true;
-    why = "cannot make the directory " + found.shown() + ": " + errnoText(errno);
+    why = errnoText(errno);
     return false;
 }
 

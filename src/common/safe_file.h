@@ -4,11 +4,13 @@
 // All three reach their directory, "the place", the same way: the path is
 // walked one name at a time from "/" (or, when relative, from the current
 // directory), and nothing is written unless no one but the player could have
-// planted what the walk met:
-// - every directory a name is looked up in belongs to the player or the
-//   system (root, or an owner outside the player's user namespace), and no
-//   one else may replace its entries: others may not write it, nor its group
-//   unless that group holds its owner alone, except with the sticky bit set;
+// planted what the walk met. The directories above the player's home (HOME,
+// or the current directory without it) are not judged: whoever may write
+// them may replace the home itself. Otherwise:
+// - every directory a name is looked up in belongs to the player or root,
+//   and no one else may replace its entries: others may not write it, nor
+//   its group unless that group is known to hold its owner alone and no ACL
+//   names anyone else, except with the sticky bit set;
 // - the place itself, where new entries are made, is the player's own;
 // - a link, on the way or at the file's name, is followed only when it is
 //   the player's own or root's, 16 at most in all.
@@ -31,10 +33,11 @@ namespace corrivane {
 // exclusively (never following, opening or reusing an entry), written whole,
 // synced, and renamed over the file; the directory is synced after. The new
 // copy of a file that is there is made 0600 and given the replaced file's
-// group (where the player may give it) and permission bits before anything
-// is written to it; a group that cannot be given back does not take the old
-// group's bits, which is said on stderr. A new file gets mode 0666 less the
-// umask, as fopen gives it.
+// group (where the player may give it) and permission bits (the 0777 ones)
+// before anything is written to it; a group that cannot be given back does
+// not take the old group's bits, which is said on stderr. A new file, or one
+// that replaces a file with other hard links, gets mode 0666 less the umask,
+// as fopen gives it.
 //
 // False on any failure; then the new file is gone and the old one's bytes
 // are untouched. Once the new file has taken the old one's place the save is
@@ -50,7 +53,7 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why);
 
 // Makes the directory at the path, mode 0700; a link at its name is not
-// followed.
+// followed. The reason of a failure is in `why`.
 bool makeDirectory(const char* path, std::string& why);
 
 }  // namespace corrivane

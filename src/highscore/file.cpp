@@ -83,8 +83,10 @@ void makeHighscoreDirectory(const char* dirName)
     std::string why;
     if (corrivane::lookAt(dirName, why) != corrivane::FileState::kMissing) return;
     std::cout << "\nNo highscore-directory found. Creating new one." << std::endl;
-    if (!corrivane::makeDirectory(dirName, why))
+    if (!corrivane::makeDirectory(dirName, why)) {
         std::cout << "\nCould not write highscoredirectory. Check directory-permissions" << std::endl;
+        std::cerr << "Cannot make " << dirName << ": " << why << std::endl;
+    }
 }
 
 int writeTable(const char* path, const HighscoreSlots& entries, std::string* why)
