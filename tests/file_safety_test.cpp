@@ -1294,6 +1294,19 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          false, "may be written by others"},
         {"a directory of someone else's on the way to a link's target outside the home", Saving::kTable,
          [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else", kRoot},
+        // Above the home only a name is looked up: a file is made only in a
+        // directory of the player's own.
+        {"a table behind a link to a directory of root's above the home that anyone may write, with the "
+         "sticky bit",
+         Saving::kTable,
+         [](FileSafety& f) {
+             const std::string above = homeBelow(f, "shared");
+             ASSERT_EQ(chmod(above.c_str(), 01777), 0);
+             f.keepTheSystems(above);
+             makeFile(above + "/scores", oldTable(), 0644);
+             makeLink(above + "/scores", f.table());
+         },
+         false, "belongs to someone else", kRoot},
 
         // In a user namespace that maps the player alone, root's "/" and
         // "/tmp" show as the kernel's overflow uid, 65534, as does everyone
@@ -1379,14 +1392,21 @@ TEST_F(FileSafety, ATableThatCannotBeLookedAtIsNotTakenForAMissingOne)
 }
 
 // The settings and a high score are saved wherever HOME names the player's
-// home, however it is written, and without HOME in the current directory.
+// home, however it is written, and without HOME in the current directory,
+// whoever may write the directories above it.
 TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
 {
     struct Case {
         const char* what;
         std::function<std::string(FileSafety& f, const std::string& top)>
-            home;           // HOME in the directory `top`
-        const char* where;  // the home, from `top`
+            home;           // HOME in the directory `top`; none, for nothing or ""
+        const char* where;  // the home, from `top`: without HOME, the current directory
+    };
+    // A directory that others may write, in `top`, and the home in it.
+    auto inOpenDir = [](FileSafety&, const std::string& top) {
+        makeDir(top + "/open", 0777);
+        makeDir(top + "/open/home", 0755);
+        return top + "/open/home";
     };
     const Case cases[] = {
         {"no HOME: the current directory", nullptr, "."},
@@ -1413,6 +1433,14 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
              return top + "/shared/home";
          },
          "shared/home"},
+        {"a home in a directory others may write", inOpenDir, "open/home"},
+        {"no HOME: a current directory in a directory others may write, its settings behind a link that "
+         "names its way from \"/\"",
+         [&](FileSafety& f, const std::string& top) {
+             makeLink(inOpenDir(f, top) + "/settings", top + "/open/home/.corrivanerc");
+             return std::string();
+         },
+         "open/home"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1421,8 +1449,8 @@ TEST_F(FileSafety, EveryWayOfNamingTheHomeIsSavedIn)
         const std::string homeValue = c.home ? c.home(*this, top) : std::string();
         handOver();
         ChildResult r = asThePlayer([&] {
-            if (chdir(top.c_str()) != 0) std::_Exit(97);
-            if (c.home)
+            if (chdir((homeValue.empty() ? top + "/" + c.where : top).c_str()) != 0) std::_Exit(97);
+            if (!homeValue.empty())
                 setenv("HOME", homeValue.c_str(), 1);
             else
                 unsetenv("HOME");
