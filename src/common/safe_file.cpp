@@ -212,6 +212,10 @@ struct Found {
     Place place;
     std::string name;
     bool throughLink = false;  // a link at the path's own name led here
+    // What the name holds, as the walk looked at it: only when a link there
+    // is followed (LastLink::kFollow), and never a link then.
+    bool there = false;
+    struct stat st {};
 
     std::string shown() const { return place.pathOf(name); }
 };
@@ -270,7 +274,7 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
 {
     // The directory the names lead to, as the messages show it: the path's,
     // or the target's of a link at the last name.
-    std::string way = joined(".", dirOf(path));
+    std::string way = dirOf(path);
     auto cannotOpen = [&] {
         why = "cannot open the directory " + way + ": " + errnoText(errno);
         return false;
@@ -302,6 +306,8 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
         }
         if (last && !S_ISLNK(st.st_mode)) {
             name = step;
+            found.there = true;
+            found.st = st;
             break;
         }
         if (S_ISDIR(st.st_mode)) {
@@ -346,8 +352,6 @@ bool findPlace(const char* path, LastLink lastLink, Found& found, std::string& w
 // The file a save replaces: where it is, and what is there now.
 struct OldFile {
     Found found;
-    bool there = false;
-    struct stat st {};
 
     // How the messages name it.
     std::string subject() const
@@ -359,7 +363,7 @@ struct OldFile {
     // other names gives nothing: those may be someone else's hard links, in
     // a directory they may write, to a file of the player's that is open to
     // them; the new copy is then made as if no file had been there.
-    bool givesItsBits() const { return there && st.st_nlink == 1; }
+    bool givesItsBits() const { return found.there && found.st.st_nlink == 1; }
 };
 
 // Finds the file, following links at its name, and looks at what is there:
@@ -372,13 +376,8 @@ bool findTheFile(const char* path, OldFile& file, std::string& why)
         why = file.subject() + " is not a regular file";
         return false;
     }
-    if (fstatat(found.place.dir.get(), found.name.c_str(), &file.st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT) return true;
-        why = "cannot look at " + found.shown() + ": " + errnoText(errno);
-        return false;
-    }
-    file.there = true;
-    if (!isOwnRegularFile(file.st, file.subject(), why)) return false;
+    if (!found.there) return true;
+    if (!isOwnRegularFile(found.st, file.subject(), why)) return false;
     // A file the player may not write is not replaced behind its back.
     if (faccessat(found.place.dir.get(), found.name.c_str(), W_OK, AT_EACCESS) != 0) {
         why = file.subject() + " may not be written: " + errnoText(errno);
@@ -490,16 +489,17 @@ class NewCopy {
 // another group, which `note` then says.
 bool giveGroupAndBits(const NewCopy& copy, const OldFile& old, std::string& note, std::string& why)
 {
-    mode_t bits = old.st.st_mode & 0777;
+    const struct stat& was = old.found.st;
+    mode_t bits = was.st_mode & 0777;
     struct stat now {};
     if (fstat(copy.fd(), &now) != 0) {
         why = "cannot look at the new file: " + errnoText(errno);
         return false;
     }
-    if (now.st_gid != old.st.st_gid && fchown(copy.fd(), static_cast<uid_t>(-1), old.st.st_gid) != 0 &&
+    if (now.st_gid != was.st_gid && fchown(copy.fd(), static_cast<uid_t>(-1), was.st_gid) != 0 &&
         (bits & 070) != 0) {
         note = "Saved " + old.found.shown() + " without the permissions of its group: cannot give it group " +
-               std::to_string(old.st.st_gid) + " again: " + errnoText(errno);
+               std::to_string(was.st_gid) + " again: " + errnoText(errno);
         bits &= static_cast<mode_t>(~070);
     }
     if (fchmod(copy.fd(), bits) != 0) {
