@@ -679,6 +679,8 @@ class PlantedEntries : public FileSafety {
     // Why this run cannot run the case, or "".
     std::string cannotRun(unsigned needs)
     {
+        if ((needs & kKeepIdNamespace) != 0 && !people.rootPlants)
+            return "only root can map a user namespace as rootless containers map it";
         if ((needs & kRoot) != 0 && !people.rootPlants) return "only root can plant someone else's entries";
         if ((needs & kUid65534Real) != 0 && !mapsId(kNobody, "/proc/self/uid_map"))
             return "uid 65534 is not mapped here";
