@@ -19,7 +19,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from player import Board, BoardLook, Failure, Pointing, Session, cell_centre, check, play_greedy  # noqa: E402
+from player import (ANSWER, SHOW, Board, BoardLook, Failure, Pointing, Session,  # noqa: E402
+                    cell_centre, check, play_greedy)
 
 REST = (200, 0, 33)
 POINTED = (120, 20, 20)
@@ -63,7 +64,7 @@ def wait_menu(s):
     def whole(shot):
         return (menu_at_rest(shot) and s.shows_text(shot, 25, 640, 560, "V. ", REST)
                 and s.shows_text(shot, 25, 670, 560, version, REST))
-    return s.wait_for(whole, "the main menu with every item at rest and the version")
+    return s.wait_for(whole, "the main menu with every item at rest and the version", timeout=SHOW)
 
 
 def check_exit(s, stdout, what):
@@ -185,7 +186,7 @@ def settings_show(values):
 
 def enter_settings(s, values):
     s.click(*MENU_POINTS[1])
-    return s.wait_for(settings_show(values), "the settings screen showing %s" % (values,))
+    return s.wait_for(settings_show(values), "the settings screen showing %s" % (values,), timeout=SHOW)
 
 
 def choose(s, values, row, option):
@@ -272,7 +273,7 @@ def scenario_about(s, args):
     s.start()
     wait_menu(s)
     s.click(*MENU_POINTS[2])
-    done = s.wait_for(about_done(s, args), "every credit in its final colour", timeout=60)
+    done = s.wait_for(about_done(s, args), "every credit in its final colour", timeout=SHOW)
     # It waits: pointer motion changes nothing.
     s.move(600, 100)
     s.move(100, 500)
@@ -294,7 +295,7 @@ def scenario_about_early(s, args):
     s.click(400, 300, button=3)
     wait_menu(s)
     s.click(*MENU_POINTS[2])
-    s.wait_for(about_done(s, args), "the second about screen finished", timeout=60)
+    s.wait_for(about_done(s, args), "the second about screen finished", timeout=SHOW)
     s.close_request()
     wait_menu(s)
     check(s.alive(), "a close request in the about screen ended the program")
@@ -348,10 +349,10 @@ class Player:
         return {"timer": 0, "total": self.total, "current balls": self.p.current,
                 "current score": self.p.current ** 2, "last balls": self.last[0], "last score": self.last[1]}
 
-    def expect_screen(self, what):
+    def expect_screen(self, what, timeout=ANSWER):
         def describe(shot):
             return self.look.mismatch(shot, self.board, self.p.lit) or fields_wrong(self.s, shot, self.values())
-        return self.s.expect(describe, what)
+        return self.s.expect(describe, what, timeout)
 
     def point(self, cell):
         if cell is None:
@@ -382,7 +383,7 @@ def start_game(s, scheme, colours, seconds, settings=None):
             if not s.shows_text(shot, size, x, y, text, colour, exclusive=False):
                 return "label %r missing" % text
         return player.look.mismatch(shot, player.board, set()) or fields_wrong(s, shot, player.values())
-    s.expect(first_screen, "the dealt board, its labels and every field at 0")
+    s.expect(first_screen, "the dealt board, its labels and every field at 0", timeout=SHOW)
     return player
 
 
@@ -410,7 +411,7 @@ def expect_finish(s, reason, total, bonus):
             if not s.shows_text(shot, *t, INFO):
                 return "finish text %r missing" % (t[3],)
         return None
-    return s.expect(describe, "the finish screen")
+    return s.expect(describe, "the finish screen", timeout=SHOW)
 
 
 def table_file(credit, rows):
@@ -431,7 +432,7 @@ def expect_table(s, rows):
                 if not s.shows_text(shot, 20, x, y, text, TABLE_TEXT, exclusive=False):
                     return "row %d: %r missing" % (i + 1, text)
         return None
-    return s.expect(describe, "the high-score table")
+    return s.expect(describe, "the high-score table", timeout=SHOW)
 
 
 def with_entry(rows, name, score):
@@ -462,7 +463,7 @@ def finish_with_name(s, args, colours, total, bonus, name, saved=True):
                 return "the box is not empty"
             return None
         return describe
-    s.expect(entry_shows(""), "the name entry")
+    s.expect(entry_shows(""), "the name entry", timeout=SHOW)
     # The file already holds the defaults before the name is given.
     check(not saved or s.read(".corrivane/highscore.%d" % colours) == table_file(credit, default_rows(colours)),
           "the new high-score file before the entry")
@@ -514,7 +515,7 @@ def scenario_game_cleared(s, args):
     wait_menu(s)
     s.click(*MENU_POINTS[0])
     player = Player(s, Board.dealt(seconds, colours), "woody", colours)
-    player.expect_screen("the dealt three-colour board of woody balls")
+    player.expect_screen("the dealt three-colour board of woody balls", timeout=SHOW)
     _, total, _ = play_greedy(player.board)
     reason = play_to_the_end(player)
     check(reason == "Playfield cleared", "the board was not cleared")
@@ -548,7 +549,7 @@ def scenario_game_leave(s, args):
     # A second game, left with the window's close request.
     s.click(*MENU_POINTS[0])
     again = Player(s, Board.dealt(seconds, colours), "smiley", colours)
-    again.expect_screen("the same board dealt again in the same second")
+    again.expect_screen("the same board dealt again in the same second", timeout=SHOW)
     s.close_request()
     wait_menu(s)
     check(not os.path.exists(s.path(".corrivane")), "leaving a game touched the high scores")
@@ -565,12 +566,12 @@ def scenario_no_audio(s, args):
     s.start(fixed_time=seconds, extra_env={"SDL_AUDIODRIVER": "bogus"})
     wait_menu(s)
     s.click(*MENU_POINTS[2])
-    s.wait_for(about_done(s, args), "the silent about screen", timeout=60)
+    s.wait_for(about_done(s, args), "the silent about screen", timeout=SHOW)
     s.press("x")
     wait_menu(s)
     s.click(*MENU_POINTS[0])
     player = Player(s, Board.dealt(seconds, 4), "shiny", 4)
-    player.expect_screen("the dealt board")
+    player.expect_screen("the dealt board", timeout=SHOW)
     for _ in range(3):
         target = min(max(player.board.groups(), key=len))
         player.point(target)
@@ -619,7 +620,7 @@ def scenario_fifo_files(s, args):
     wait_menu(s)
     s.click(*MENU_POINTS[0])
     player = Player(s, Board.dealt(seconds, colours), "shiny", colours)
-    player.expect_screen("the dealt board of the default settings")
+    player.expect_screen("the dealt board of the default settings", timeout=SHOW)
     _, total, _ = play_greedy(player.board)
     reason = play_to_the_end(player)
     bonus = 500 if reason == "Playfield cleared" else 0

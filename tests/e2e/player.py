@@ -23,6 +23,21 @@ class Failure(Exception):
     pass
 
 
+# How long a wait on the game may take; a wait ends as soon as what it waits
+# for shows. ANSWER: the game's answer on the screen that is up (a highlight,
+# a chosen option, the board after a removal, a typed letter), which it draws
+# at once. SHOW: a screen that opens (the window at start, the menu, the
+# settings, the about screen, a game's board, the finish screen, the name
+# entry, the table) and the program's end. The way to a screen runs through
+# the game's own timed shows (the menu's click flash, the settings' okay
+# flash, the about screen's pause, bouncing picture and fading credits, the
+# game-over sound heard to its end before the menu), and the about screen
+# alone takes half a minute in the sanitizer build on a busy machine: SHOW
+# allows minutes.
+ANSWER = 20
+SHOW = 300
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -395,7 +410,7 @@ class Session:
         check(res.returncode == 0, "xdotool %s failed: %s" % (" ".join(map(str, words)), res.stderr))
         return None
 
-    def find_window(self, timeout=30):
+    def find_window(self, timeout=SHOW):
         deadline = time.time() + timeout
         while time.time() < deadline:
             check(self.proc.poll() is None, "the game ended before its window showed:\n" + self.streams_text())
@@ -416,7 +431,7 @@ class Session:
     def alive(self):
         return self.proc.poll() is None
 
-    def wait_exit(self, timeout=30):
+    def wait_exit(self, timeout=SHOW):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -456,7 +471,7 @@ class Session:
         data = subprocess.run(["xwd", "-root", "-silent"], env=env, capture_output=True, timeout=30).stdout
         return parse_xwd(data, self.origin[0], self.origin[1], 800, 600)
 
-    def wait_for(self, condition, what, timeout=20):
+    def wait_for(self, condition, what, timeout=ANSWER):
         deadline = time.time() + timeout
         last = None
         while time.time() < deadline:
@@ -473,7 +488,7 @@ class Session:
             what += " (last screenshot: %s)" % path
         raise Failure("timed out waiting for " + what)
 
-    def expect(self, describe, what, timeout=20):
+    def expect(self, describe, what, timeout=ANSWER):
         """Waits until describe(shot) finds nothing wrong (returns None)."""
         last = ["nothing seen"]
 
