@@ -396,7 +396,8 @@ def play_to_the_end(player):
         player.point(target)
         player.click()
         if board.status() == 0:
-            player.expect_screen("the board after removing a group at %s" % (target,))
+            # The balls fall and the columns close: one of the game's own shows.
+            player.expect_screen("the board after removing a group at %s" % (target,), timeout=SHOW)
     return "Playfield cleared" if board.status() == 2 else "No more connections"
 
 
@@ -576,7 +577,7 @@ def scenario_no_audio(s, args):
         target = min(max(player.board.groups(), key=len))
         player.point(target)
         player.click()
-        player.expect_screen("the board after a silent removal")
+        player.expect_screen("the board after a silent removal", timeout=SHOW)
     s.press("Escape")
     wait_menu(s)
     s.press("Escape")

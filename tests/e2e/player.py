@@ -25,10 +25,11 @@ class Failure(Exception):
 
 # How long a wait on the game may take; a wait ends as soon as what it waits
 # for shows. ANSWER: the game's answer on the screen that is up (a highlight,
-# a chosen option, the board after a removal, a typed letter), which it draws
-# at once. SHOW: a screen that opens (the window at start, the menu, the
-# settings, the about screen, a game's board, the finish screen, the name
-# entry, the table) and the program's end. The way to a screen runs through
+# a chosen option, a refused click, a typed letter), which it draws at once.
+# SHOW: a screen that opens (the window at start, the menu, the settings, the
+# about screen, a game's board, the finish screen, the name entry, the
+# table), the board after a removal (the balls fall, the columns close) and
+# the program's end. The way to a screen runs through
 # the game's own timed shows (the menu's click flash, the settings' okay
 # flash, the about screen's pause, bouncing picture and fading credits, the
 # game-over sound heard to its end before the menu), and the about screen
