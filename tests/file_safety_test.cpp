@@ -18,10 +18,15 @@
 // directory sync or a group change that fails; the writer's steps in order;
 // and the account and group database, which a case may replace with a small
 // one of its own.
+// Beside those, a regular file's sync, the rename, and a read of one file
+// part-way can be made to fail, and the first time a save finds a lock held
+// by someone else the test hears of it through a pipe.
+#include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
 
 #include "common/config.h"
+#include "common/file_descriptor.h"
 #include "highscore/file.h"
 #include "highscore/store.h"
 
@@ -29,6 +34,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,6 +49,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,12 +90,24 @@ struct Accounts {
 struct FileCalls {
     int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
     bool failDirectorySync = false;
+    bool failFileSync = false;  // the sync of a regular file, as the new copy's
+    bool failRename = false;
     bool failChown = false;
     // The writer's steps, each followed by ", ": "fchmod 0600 -> 0640" (the
     // file's mode then, and the new one), "fsync file", "fsync directory",
     // "rename".
     std::string steps;
     Accounts accounts;
+    // The file whose reads fail with EIO once `readable` of its bytes are
+    // read (-1: none), by its device and inode.
+    struct FailingRead {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t readable = -1;
+    } failingRead;
+    // A pipe the wrapped flock writes one byte to when it first finds a lock
+    // held by someone else (-1: none).
+    int lockBusy = -1;
 };
 
 FileCalls& fileCalls()
@@ -129,6 +148,8 @@ int __real_getpwnam_r(const char* name, passwd* entry, char* buffer, size_t size
 int __real_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found);
 void __real_setpwent();
 void __real_endpwent();
+ssize_t __real_read(int fd, void* buffer, size_t count);
+int __real_flock(int fd, int operation);
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -143,9 +164,11 @@ ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 int __wrap_fsync(int fd)
 {
     struct stat st {};
-    const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool known = fstat(fd, &st) == 0;
+    const bool directory = known && S_ISDIR(st.st_mode);
     fileCalls().steps += directory ? "fsync directory, " : "fsync file, ";
-    if (fileCalls().failDirectorySync && directory) {
+    if ((fileCalls().failDirectorySync && directory) ||
+        (fileCalls().failFileSync && known && S_ISREG(st.st_mode))) {
         errno = EIO;
         return -1;
     }
@@ -176,6 +199,10 @@ int __wrap_fchmod(int fd, mode_t mode)
 int __wrap_renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     fileCalls().steps += "rename, ";
+    if (fileCalls().failRename) {
+        errno = EIO;
+        return -1;
+    }
     return __real_renameat(fromDir, from, toDir, to);
 }
 
@@ -235,7 +262,56 @@ int __wrap_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found)
     return 0;
 }
 
+// The file chosen gives its first bytes, then fails as a disk that fails
+// part-way; every other read passes through.
+ssize_t __wrap_read(int fd, void* buffer, size_t count)
+{
+    const FileCalls::FailingRead& failing = fileCalls().failingRead;
+    struct stat st {};
+    if (failing.readable < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != failing.dev ||
+        st.st_ino != failing.ino)
+        return __real_read(fd, buffer, count);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= failing.readable) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_read(fd, buffer, std::min(count, static_cast<size_t>(failing.readable - at)));
+}
+
+int __wrap_flock(int fd, int operation)
+{
+    const int result = __real_flock(fd, operation);
+    FileCalls& calls = fileCalls();
+    if (result != 0 && errno == EWOULDBLOCK && calls.lockBusy >= 0) {
+        const int error = errno;
+        if (write(calls.lockBusy, "b", 1) != 1) std::perror("telling that the lock is busy");
+        calls.lockBusy = -1;
+        errno = error;
+    }
+    return result;
+}
+
 }  // extern "C"
+
+namespace filecalls {
+
+ReadFailsAfter::ReadFailsAfter(const std::string& path, off_t bytes)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        ADD_FAILURE() << "no file whose reads could fail: " << path;
+        return;
+    }
+    fileCalls().failingRead = {st.st_dev, st.st_ino, bytes};
+}
+
+ReadFailsAfter::~ReadFailsAfter()
+{
+    fileCalls().failingRead = {};
+}
+
+}  // namespace filecalls
 
 namespace {
 
