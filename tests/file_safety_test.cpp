@@ -1294,40 +1294,70 @@ TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
     }
 }
 
-// A save whose new file has taken the old one's place is made, even when the
-// directory cannot be synced after: that is said, and the save is not
-// reported as failed.
-TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
+// The step of the writer that a case makes fail.
+enum class FailingStep { kFileSync, kRename, kDirectorySync };
+
+// A save is made once its new file, synced, has taken the old one's place.
+// A step that fails before that leaves the old file as it was and no new
+// file beside it, and the save is reported failed with its reason; a
+// directory that cannot be synced after is only said.
+TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
 {
-    makeFile(settings(), "NrOfBalls = 3\n", 0644);
-    makeFile(table(), oldTable(), 0644);
-    handOver();
+    const std::string oldSettings = "NrOfBalls = 3\n";
+    const std::string settingsNotSaved = "Cannot save " + settings() + ": ";
+    const std::string tableNotSaved = "Cannot save " + table() + ": ";
+    auto notSynced = [](const std::string& file, const std::string& place) {
+        return "Saved " + file + ", but the directory " + place +
+               " could not be synced, so the save may not survive a crash: Input/output error\n";
+    };
     struct Case {
+        const char* what;
         Saving saving;
-        std::string file;
-        std::string dir;
-        const char* saved;  // what the file holds after
+        FailingStep step;
+        bool made;
+        std::string out;
+        std::string err;
     };
     const Case cases[] = {
-        {Saving::kSettings, settings(), home, "NrOfBalls = 5"},
-        {Saving::kTable, table(), dir, "planted;5000;"},
+        {"the settings' new file cannot be synced", Saving::kSettings, FailingStep::kFileSync, false, "",
+         settingsNotSaved + "cannot write the new file: Input/output error\n"},
+        {"the settings' new file cannot be renamed", Saving::kSettings, FailingStep::kRename, false, "",
+         settingsNotSaved + "cannot move the new file into place: Input/output error\n"},
+        {"the home cannot be synced after", Saving::kSettings, FailingStep::kDirectorySync, true, "",
+         notSynced(settings(), home)},
+        {"the table's new file cannot be synced", Saving::kTable, FailingStep::kFileSync, false,
+         support::kNotSaved, tableNotSaved + "cannot write the new file: Input/output error\n"},
+        {"the table's new file cannot be renamed", Saving::kTable, FailingStep::kRename, false,
+         support::kNotSaved, tableNotSaved + "cannot move the new file into place: Input/output error\n"},
+        {"the high-score directory cannot be synced after", Saving::kTable, FailingStep::kDirectorySync, true,
+         "", notSynced(table(), dir)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.what);
+        makeFile(settings(), oldSettings, 0644);
+        makeFile(table(), oldTable(), 0644);
+        handOver();
         ChildResult r = asThePlayer([&] {
-            fileCalls().failDirectorySync = true;
+            fileCalls().failFileSync = c.step == FailingStep::kFileSync;
+            fileCalls().failRename = c.step == FailingStep::kRename;
+            fileCalls().failDirectorySync = c.step == FailingStep::kDirectorySync;
             return saveAsTheGame(c.saving);
         });
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "Saved " + c.file + ", but the directory " + c.dir +
-                      " could not be synced, so the save may not survive a crash: Input/output error\n");
-        EXPECT_NE(readFile(c.file).find(c.saved), std::string::npos);
-        for (const auto& entry : entriesOf(c.dir)) {
-            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos)
-                << "the new file is in place: " << entry.first;
+        ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        EXPECT_EQ(r.status, c.made ? 0 : 1) << r.out << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        const bool settingsSaved = c.saving == Saving::kSettings;
+        const std::string file = settingsSaved ? settings() : table();
+        const std::string bytes = readFile(file);
+        if (c.made) {
+            EXPECT_NE(bytes.find(settingsSaved ? "NrOfBalls = 5" : "planted;5000;"), std::string::npos)
+                << bytes;
+        } else {
+            EXPECT_EQ(bytes, settingsSaved ? oldSettings : oldTable()) << "the old file is as it was";
         }
+        for (const auto& entry : entriesOf(settingsSaved ? home : dir))
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << "a new file is left: " << entry.first;
     }
 }
 
