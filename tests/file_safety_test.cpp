@@ -448,6 +448,21 @@ mode_t currentUmask()
     return mask;
 }
 
+// The process's open descriptors but the listing's own, each as "number ->
+// what it is"; none when they cannot be listed.
+std::set<std::string> openDescriptors()
+{
+    const std::string listing = "/proc/" + std::to_string(getpid()) + "/fd";
+    std::set<std::string> open;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code gone;
+        const std::string what = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (what != listing) open.insert(entry.path().filename().string() + " -> " + what);
+    }
+    return open;
+}
+
 // The cases plant through this, so it is open to them.
 enum class Saving { kSettings, kTable };
 
@@ -653,8 +668,28 @@ class PlantedEntries : public FileSafety {
         const bool existed = stat(file.c_str(), &before) == 0;
         const std::string target = existed ? std::filesystem::canonical(file).string() : file;
 
-        ChildResult r = asThePlayer([&] { return saveAsTheGame(c.saving); }, (c.needs & kOwnNamespace) != 0);
+        // Every descriptor the save opens is closed by its end, whether it
+        // was made or not: a save left open says which, and ends the child
+        // with its own status.
+        constexpr int kDescriptorsLeft = 3;
+        ChildResult r = asThePlayer(
+            [&] {
+                const std::set<std::string> openBefore = openDescriptors();
+                const bool saved = saveAsTheGame(c.saving);
+                const std::set<std::string> openAfter = openDescriptors();
+                if (openBefore.empty() || openAfter.size() != openBefore.size()) {
+                    std::cerr << openBefore.size() << " descriptors open before the save, "
+                              << openAfter.size() << " after:";
+                    for (const std::string& fd : openAfter)
+                        if (openBefore.count(fd) == 0) std::cerr << " " << fd;
+                    std::cerr << std::endl;
+                    std::_Exit(kDescriptorsLeft);
+                }
+                return saved;
+            },
+            (c.needs & kOwnNamespace) != 0);
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        ASSERT_NE(r.status, kDescriptorsLeft) << r.err;
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
         EXPECT_EQ(readFile(victim), victimBytes) << "the victim was written";
 
