@@ -448,6 +448,15 @@ mode_t currentUmask()
     return mask;
 }
 
+// The lock beside the file, taken as another game takes it while it saves;
+// nothing when it cannot be had at once.
+corrivane::FileDescriptor lockTakenBeside(const std::string& file)
+{
+    corrivane::FileDescriptor lock(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock && flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return {};
+    return lock;
+}
+
 // The process's open descriptors but the listing's own, each as "number ->
 // what it is"; none when they cannot be listed.
 std::set<std::string> openDescriptors()
@@ -484,6 +493,12 @@ class FileSafety : public PlainTest {
         victim = tempDir() + "/victim";
         victimBytes = kVictimBytes;
         writeFile(victim, victimBytes);
+    }
+
+    void TearDown() override
+    {
+        heldLock = corrivane::FileDescriptor();
+        PlainTest::TearDown();
     }
 
     std::string settings() const { return settingsHome + "/.corrivanerc"; }
@@ -606,6 +621,14 @@ class FileSafety : public PlainTest {
         return tableOf(rows);
     }
 
+    // The test holds the lock beside the file until the case ends, as
+    // another game that never finishes its save would.
+    void holdTheLockOf(const std::string& file)
+    {
+        heldLock = lockTakenBeside(file);
+        ASSERT_TRUE(heldLock) << "cannot take the lock beside " << file;
+    }
+
     People people{};
     std::string settingsHome;  // HOME for the settings file
     std::string dir;           // the high-score directory
@@ -614,8 +637,9 @@ class FileSafety : public PlainTest {
     std::string victimBytes;   // and what it holds
 
   private:
-    std::vector<std::string> ours;  // the directories handed over to the player
-    std::set<std::string> systems;  // entries that stay root's
+    std::vector<std::string> ours;       // the directories handed over to the player
+    std::set<std::string> systems;       // entries that stay root's
+    corrivane::FileDescriptor heldLock;  // a lock the case holds
 };
 
 // What a case needs that not every run has.
@@ -698,7 +722,11 @@ class PlantedEntries : public FileSafety {
         // Taking the lock may make the lock file, and nothing else is new.
         if (placeBefore.count("highscore.4.lock") == 0) placeAfter.erase("highscore.4.lock");
         if (!c.saved) {
-            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            // A reason may name the directory the file is saved in as "{place}".
+            std::string reason = c.reason;
+            const size_t named = reason.find("{place}");
+            if (named != std::string::npos) reason.replace(named, std::strlen("{place}"), place);
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(file), std::string::npos) << "stderr names the file: " << r.err;
             EXPECT_EQ(placeAfter, placeBefore) << "nothing may be written";
             EXPECT_EQ(elsewhereAfter, elsewhereBefore) << "nothing may be written";
@@ -907,6 +935,14 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeFifo(f.table() + ".lock");
          },
          false, "is a FIFO"},
+        // The table is there, so only the save after the name entry takes the
+        // lock; it gives up after its few seconds, and never hangs.
+        {"a lock another game holds all along", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             f.holdTheLockOf(f.table());
+         },
+         false, ".lock: another game holds it"},
         {"a directory as the table", Saving::kTable,
          [](FileSafety& f) { ASSERT_EQ(mkdir(f.table().c_str(), 0700), 0); }, false, "is a directory"},
         {"a link to a victim as the table, in a directory others may write", Saving::kTable,
@@ -971,6 +1007,12 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"a line too long above ten records", Saving::kTable,
          [&](FileSafety& f) { makeFile(f.table(), longLine, 0644); }, false,
          "line 6 is longer than 127 characters"},
+        {"a home the player may not write, with a settings file in it", Saving::kSettings,
+         [&](FileSafety& f) {
+             makeFile(f.settings(), oldSettings, 0644);
+             ASSERT_EQ(chmod(f.home.c_str(), 0555), 0);
+         },
+         false, "cannot make a new file in {place}: Permission denied"},
 
         // A home and a high-score directory that the player's group may
         // write (0775): saved in where the group holds the player alone.
