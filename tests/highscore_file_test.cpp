@@ -1,3 +1,4 @@
+#include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
 
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,7 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         std::vector<Slot> slots;
         ReadResult result = kTableRead;
         std::string why = "";  // the trouble of a file read in part
+        off_t readable = -1;   // bytes of the file read before a read fails; -1: never
     };
     const std::vector<Case> cases = {
         {"a record", "Tirra;1750;\n", {{0, "Tirra", 1750}}},
@@ -254,13 +258,36 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         {"scores beyond an int",
          "a;2147483647;\nb;2147483648;\nc;99999999999999999999999;\nd;00000000000000002147483647;\n",
          {{0, "a", 2147483647}, {1, "b", -1}, {2, "c", -1}, {3, "d", 2147483647}}},
+        // A read that fails part-way: the records of the lines read whole are
+        // taken, and the file is not taken as read.
+        {"a read error at the first byte",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {},
+         kTableUnreadable,
+         "after line 0: Input/output error",
+         0},
+        {"a read error after two records",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {{0, "Tirra", 1750}, {1, "Hask", 2}},
+         kTableUnreadable,
+         "after line 2: Input/output error",
+         20},
+        {"a read error before a line end",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {{0, "Tirra", 1750}},
+         kTableUnreadable,
+         "after line 1: Input/output error",
+         19},
     };
     for (const Case& c : cases) {
         writeFile(path(), c.bytes);
         HighscoreSlots slots{};
         fillDefaults(slots, 4);
         std::string why;
+        std::optional<filecalls::ReadFailsAfter> failing;
+        if (c.readable >= 0) failing.emplace(path(), c.readable);
         EXPECT_EQ(readTable(path().c_str(), slots, &why), c.result) << c.what;
+        failing.reset();
         EXPECT_EQ(why, c.why) << c.what;
         EXPECT_EQ(rows(slots), defaultsWith(c.slots)) << c.what;
     }
