@@ -54,20 +54,27 @@ TEST_F(Settings, PathIsInHomeOrTheCurrentDirectory)
     EXPECT_STREQ(Config(nullptr).fileName, "./.corrivanerc");
 }
 
+// The path has room for 255 characters, "/.corrivanerc" 13 of them: a HOME
+// up to 242 characters is used as it is, a longer one falls back to the
+// current directory after one line, never cut.
 TEST_F(Settings, TooLongHomeFallsBackToTheCurrentDirectory)
 {
-    std::string longHome(300, 'h');
-    setenv("HOME", ("/" + longHome).c_str(), 1);
-    Config* made = nullptr;
-    Output o = capture([&] { made = new Config(nullptr); });
-    EXPECT_STREQ(made->fileName, "./.corrivanerc");
-    EXPECT_EQ(o.err, "HOME is too long for the path of .corrivanerc; using the current directory\n");
-    delete made;
-    // A HOME that just fits is used as it is: 254 characters of path.
-    std::string fits = "/" + std::string(254 - 1 - std::string("/.corrivanerc").size(), 'f');
-    setenv("HOME", fits.c_str(), 1);
-    Output quiet = capture([&] { EXPECT_EQ(std::strlen(Config(nullptr).fileName), 254u); });
-    EXPECT_EQ(quiet.err, "");
+    const std::string fallBack =
+        "HOME is too long for the path of .corrivanerc; using the current directory\n";
+    struct Case {
+        size_t length;  // of HOME
+        bool fits;
+    };
+    const Case cases[] = {{241, true}, {242, true}, {243, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string longHome = "/" + std::string(c.length - 1, 'h');
+        setenv("HOME", longHome.c_str(), 1);
+        std::string fileName;
+        Output o = capture([&] { fileName = Config(nullptr).fileName; });
+        EXPECT_EQ(fileName, c.fits ? longHome + "/.corrivanerc" : "./.corrivanerc");
+        EXPECT_EQ(o.err, c.fits ? "" : fallBack);
+    }
 }
 
 TEST_F(Settings, WritesTheDefaultsByteForByteAndReadsThemBack)

@@ -85,21 +85,52 @@ TEST_F(HighscoreFile, PathsLieInTheHiddenDirectoryOfHome)
     EXPECT_STREQ(fileName, "./.corrivane/highscore.4");
 }
 
+// The directory's path has room for 255 characters, "/.corrivane" 11 of
+// them, and the table's for 254, "/.corrivane/highscore.N" 23: a HOME up to
+// 231 characters is used as it is; past that, both fall back to the current
+// directory after one line that names the path that did not fit, and the
+// tables of 3, 4 and 5 colours never share a name.
 TEST_F(HighscoreFile, AHomeTooLongFallsBackToTheCurrentDirectoryWithOneLine)
 {
-    // 240 characters: the directory fits its buffer, the file does not. 300:
-    // neither does.
-    for (size_t length : {240u, 300u}) {
-        std::string longHome = "/" + std::string(length - 1, 'h');
+    // Which path the line says did not fit.
+    enum class TooLong { kNeither, kTheTablesPath, kTheDirectorysPath };
+    auto line = [](const std::string& path) {
+        return "HOME is too long for the path of " + path + "; using the current directory\n";
+    };
+    struct Case {
+        size_t length;  // of HOME
+        TooLong tooLong;
+    };
+    const Case cases[] = {
+        {230, TooLong::kNeither},           {231, TooLong::kNeither},
+        {232, TooLong::kTheTablesPath},     {244, TooLong::kTheTablesPath},
+        {245, TooLong::kTheDirectorysPath}, {300, TooLong::kTheDirectorysPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string longHome = "/" + std::string(c.length - 1, 'h');
         setenv("HOME", longHome.c_str(), 1);
-        char dirName[256];
-        char fileName[255];
-        Output o = capture([&] { highscorePaths(dirName, fileName, 5); });
-        EXPECT_STREQ(dirName, "./.corrivane") << length;
-        EXPECT_STREQ(fileName, "./.corrivane/highscore.5") << length;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-        EXPECT_EQ(o.err.rfind("HOME is too long for the path of .corrivane", 0), 0u) << o.err;
-        EXPECT_EQ(o.out, "");
+        std::set<std::string> names;
+        for (int colours : {3, 4, 5}) {
+            const std::string extension = "." + std::to_string(colours);
+            char dirName[256];
+            char fileName[255];
+            Output o = capture([&] { highscorePaths(dirName, fileName, colours); });
+            const std::string dir =
+                c.tooLong == TooLong::kNeither ? longHome + "/.corrivane" : "./.corrivane";
+            EXPECT_EQ(dirName, dir);
+            EXPECT_EQ(fileName, dir + "/highscore" + extension);
+            switch (c.tooLong) {
+                case TooLong::kNeither: EXPECT_EQ(o.err, ""); break;
+                case TooLong::kTheTablesPath:
+                    EXPECT_EQ(o.err, line(".corrivane/highscore" + extension));
+                    break;
+                case TooLong::kTheDirectorysPath: EXPECT_EQ(o.err, line(".corrivane")); break;
+            }
+            EXPECT_EQ(o.out, "");
+            names.insert(fileName);
+        }
+        EXPECT_EQ(names.size(), 3u) << "each number of colours has a table of its own";
     }
 }
 
