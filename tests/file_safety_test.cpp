@@ -1484,65 +1484,205 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
     }
 }
 
-// The save after the name entry, against a table another game changed since
-// this one was read.
+// What another game that holds the lock beside the table does once this
+// game's save has found it busy.
+enum class OtherGame {
+    kSavesAndLetsGo,  // saves its own table, then lets the lock go
+    kHoldsOn          // holds the lock until this game's save has ended
+};
+
+// Runs `save` while another game, a child process, holds the lock beside the
+// table; the wrapped flock tells the other game through a pipe when the save
+// has found the lock busy. The other game holds the lock kLimitSeconds at
+// most, so that a save that would wait for it without a bound ends all the
+// same. Its exit status: 0 when it did as asked, 3 when the save ended
+// without finding the lock busy.
+int saveWhileAnotherGameHoldsTheLock(const std::string& table, OtherGame does,
+                                     const std::function<bool()>& theirSave,
+                                     const std::function<void()>& save)
+{
+    int held[2];
+    int busy[2];
+    if (pipe(held) != 0) return -1;
+    if (pipe(busy) != 0) {
+        close(held[0]);
+        close(held[1]);
+        return -1;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(held[0]);
+        close(busy[1]);
+        alarm(kLimitSeconds);
+        const corrivane::FileDescriptor lock = lockTakenBeside(table);
+        char go = 0;
+        if (!lock || write(held[1], "h", 1) != 1) _exit(2);
+        if (read(busy[0], &go, 1) != 1) _exit(3);
+        if (does == OtherGame::kSavesAndLetsGo) _exit(theirSave() ? 0 : 4);
+        while (read(busy[0], &go, 1) == 1) continue;  // until the save has ended
+        _exit(0);
+    }
+    close(held[1]);
+    close(busy[0]);
+    char taken = 0;
+    if (other > 0 && read(held[0], &taken, 1) == 1) {
+        fileCalls().lockBusy = busy[1];
+        save();
+        fileCalls().lockBusy = -1;
+    }
+    close(held[0]);
+    close(busy[1]);
+    int status = 0;
+    if (other < 0 || waitpid(other, &status, 0) != other) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// When another game saves its table, against this game's save.
+enum class TheirSave {
+    kBefore,       // after this game read the table, before its save
+    kWhileWaiting  // while this game's save waits for the lock, which the other game holds
+};
+
+// What keeps this game's save from being made.
+enum class Trouble { kNone, kLockHeldAllAlong, kTableUnreadable, kWriteFails };
+
+// The save after the name entry, against a table another game saved since
+// this one read it: the entry goes into the table as it is on disk once the
+// save holds the lock, and the slots, which the table screen shows, hold
+// what was saved. When the save cannot be made, the table stays as the other
+// game saved it, and the slots still hold the new entry in its place.
 TEST_F(FileSafety, ASaveTakesInTheTableAsItIsOnDiskThen)
 {
-    struct Case {
-        const char* what;
-        int score;
-        bool entered;  // the entry is in the saved table
-    };
-    const Case cases[] = {
-        {"a score that still earns a place", 8650, true},
-        {"a score that earned a place against the table as read, and no longer does", 600, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Read as the run read it; another game saves two better scores.
-        writeFile(table(), oldTable());
-        HighscoreSlots slots;
-        fillDefaults(slots, 4);
-        ASSERT_TRUE(readFoundTable(table().c_str(), slots));
-        ASSERT_TRUE(earnsPlace(c.score, slots));
+    // The other game puts two better scores into the table as it finds it.
+    auto anotherGameSaves = [&] {
         HighscoreSlots other;
         fillDefaults(other, 4);
-        ASSERT_EQ(readTable(table().c_str(), other), kTableRead);
+        if (readTable(table().c_str(), other) != kTableRead) return false;
         for (int s : {8700, 8600}) {
             setName(other[kPlaces], "other");
             other[kPlaces].score = s;
             sortEntries(other);
         }
-        ASSERT_EQ(writeTable(table().c_str(), other), 0);
-        const std::string theirs = readFile(table());
+        return writeTable(table().c_str(), other) == 0;
+    };
+    std::vector<std::pair<std::string, int>> theirRows = {{"other", 8700}, {"other", 8600}};
+    for (int i = 0; i < 8; ++i) theirRows.emplace_back("old" + std::to_string(i), 1000 - 50 * i);
+    const std::string theirs = tableOf(theirRows);
+    const std::string notSaved = "Cannot save " + table() + ": ";
+
+    struct Case {
+        const char* what;
+        int score;
+        TheirSave when;
+        Trouble trouble;
+        int place;  // the entry's in the slots after, from 1; 0: not among the ten
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a score that still earns a place", 8650, TheirSave::kBefore, Trouble::kNone, 2, "", ""},
+        {"a score that earned a place against the table as read, and no longer does", 600, TheirSave::kBefore,
+         Trouble::kNone, 0, "", ""},
+        {"another game saves while this one waits for the lock", 8650, TheirSave::kWhileWaiting,
+         Trouble::kNone, 2, "", ""},
+        {"another game's save while this one waits takes the last place from it", 600,
+         TheirSave::kWhileWaiting, Trouble::kNone, 0, "", ""},
+        // Not saved: the slots hold the entry among the table as this game
+        // read it, or, once read again under the lock, as it is on disk.
+        {"another game holds the lock all along", 8650, TheirSave::kBefore, Trouble::kLockHeldAllAlong, 1,
+         support::kNotSaved, notSaved + "cannot lock " + table() + ".lock: another game holds it\n"},
+        {"the table cannot be read whole by the save", 8650, TheirSave::kBefore, Trouble::kTableUnreadable, 1,
+         support::kNotSaved, ""},
+        {"the new table cannot be written", 8650, TheirSave::kBefore, Trouble::kWriteFails, 2,
+         support::kNotSaved, notSaved + "cannot write the new file: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Read as the run read it.
+        writeFile(table(), oldTable());
+        HighscoreSlots slots;
+        fillDefaults(slots, 4);
+        ASSERT_TRUE(readFoundTable(table().c_str(), slots));
+        ASSERT_TRUE(earnsPlace(c.score, slots));
         struct stat written {};
-        ASSERT_EQ(stat(table().c_str(), &written), 0);
+        if (c.when == TheirSave::kBefore) {
+            ASSERT_TRUE(anotherGameSaves());
+            ASSERT_EQ(readFile(table()), theirs);
+            ASSERT_EQ(stat(table().c_str(), &written), 0);
+        }
 
         setName(slots[kPlaces], "mine");
         slots[kPlaces].score = c.score;
         bool saved = false;
-        Output o = capture([&] { saved = saveNewEntry(table().c_str(), 4, c.score, slots); });
-        EXPECT_TRUE(saved);
-        EXPECT_EQ(o.out + o.err, "");
-        HighscoreSlots onDisk;
-        fillDefaults(onDisk, 4);
-        ASSERT_EQ(readTable(table().c_str(), onDisk), kTableRead);
-        for (int i = 0; i < kPlaces; ++i) {
-            EXPECT_STREQ(slots[i].name, onDisk[i].name) << "the slots show what was saved, place " << i + 1;
-            EXPECT_EQ(slots[i].score, onDisk[i].score) << i + 1;
+        Output o;
+        auto save = [&] { o = capture([&] { saved = saveNewEntry(table().c_str(), 4, c.score, slots); }); };
+        switch (c.trouble) {
+            case Trouble::kNone:
+                if (c.when == TheirSave::kBefore) {
+                    save();
+                } else {
+                    EXPECT_EQ(saveWhileAnotherGameHoldsTheLock(table(), OtherGame::kSavesAndLetsGo,
+                                                               anotherGameSaves, save),
+                              0)
+                        << "the other game saved while the save waited for it";
+                }
+                break;
+            case Trouble::kLockHeldAllAlong:
+                EXPECT_EQ(saveWhileAnotherGameHoldsTheLock(table(), OtherGame::kHoldsOn, nullptr, save), 0)
+                    << "the other game held the lock until the save had ended";
+                break;
+            case Trouble::kTableUnreadable: {
+                const filecalls::ReadFailsAfter failing(table(), static_cast<off_t>(kTableHeader.size()));
+                save();
+                break;
+            }
+            case Trouble::kWriteFails:
+                fileCalls().failFileSync = true;
+                save();
+                fileCalls().failFileSync = false;
+                break;
         }
+        EXPECT_EQ(saved, c.trouble == Trouble::kNone);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, c.err);
+
+        int place = 0;
+        for (int p = 0; p < kPlaces; ++p) {
+            if (std::strcmp(slots[p].name, "mine") == 0 && slots[p].score == c.score) place = p + 1;
+            if (p > 0) {
+                EXPECT_GE(slots[p - 1].score, slots[p].score) << "the slots in order, place " << p + 1;
+            }
+        }
+        EXPECT_EQ(place, c.place) << "the new entry's place in the slots";
         const std::string bytes = readFile(table());
-        EXPECT_NE(bytes.find("other;8700;\n"), std::string::npos) << bytes;
-        EXPECT_NE(bytes.find("other;8600;\n"), std::string::npos) << bytes;
-        EXPECT_EQ(bytes.find("mine;"),
-                  c.entered ? bytes.find("mine;" + std::to_string(c.score) + ";\n") : std::string::npos)
-            << bytes;
-        if (!c.entered) {
+        if (c.trouble != Trouble::kNone || c.place == 0) {
+            EXPECT_EQ(bytes, theirs) << "the table is the other game's";
+        } else {
+            std::vector<std::pair<std::string, int>> savedRows = theirRows;
+            savedRows.insert(savedRows.begin() + (c.place - 1), {"mine", c.score});
+            savedRows.pop_back();
+            EXPECT_EQ(bytes, tableOf(savedRows));
+        }
+        if (c.trouble == Trouble::kNone) {
+            HighscoreSlots onDisk;
+            fillDefaults(onDisk, 4);
+            ASSERT_EQ(readTable(table().c_str(), onDisk), kTableRead);
+            for (int i = 0; i < kPlaces; ++i) {
+                EXPECT_STREQ(slots[i].name, onDisk[i].name)
+                    << "the slots show what was saved, place " << i + 1;
+                EXPECT_EQ(slots[i].score, onDisk[i].score) << i + 1;
+            }
+        }
+        if (c.when == TheirSave::kBefore && bytes == theirs) {
             struct stat after {};
             ASSERT_EQ(stat(table().c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, written.st_ino) << "nothing to write: the table is not written again";
-            EXPECT_EQ(bytes, theirs);
+            EXPECT_EQ(after.st_ino, written.st_ino) << "the table is not written again";
         }
+        for (const auto& entry : entriesOf(dir))
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << "a new file is left: " << entry.first;
     }
 }
 
