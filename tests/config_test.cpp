@@ -1,3 +1,4 @@
+#include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 using namespace harness;
 using support::kDefaultSettingsFile;
@@ -51,20 +54,27 @@ TEST_F(Settings, PathIsInHomeOrTheCurrentDirectory)
     EXPECT_STREQ(Config(nullptr).fileName, "./.corrivanerc");
 }
 
+// The path has room for 255 characters, "/.corrivanerc" 13 of them: a HOME
+// up to 242 characters is used as it is, a longer one falls back to the
+// current directory after one line, never cut.
 TEST_F(Settings, TooLongHomeFallsBackToTheCurrentDirectory)
 {
-    std::string longHome(300, 'h');
-    setenv("HOME", ("/" + longHome).c_str(), 1);
-    Config* made = nullptr;
-    Output o = capture([&] { made = new Config(nullptr); });
-    EXPECT_STREQ(made->fileName, "./.corrivanerc");
-    EXPECT_EQ(o.err, "HOME is too long for the path of .corrivanerc; using the current directory\n");
-    delete made;
-    // A HOME that just fits is used as it is: 254 characters of path.
-    std::string fits = "/" + std::string(254 - 1 - std::string("/.corrivanerc").size(), 'f');
-    setenv("HOME", fits.c_str(), 1);
-    Output quiet = capture([&] { EXPECT_EQ(std::strlen(Config(nullptr).fileName), 254u); });
-    EXPECT_EQ(quiet.err, "");
+    const std::string fallBack =
+        "HOME is too long for the path of .corrivanerc; using the current directory\n";
+    struct Case {
+        size_t length;  // of HOME
+        bool fits;
+    };
+    const Case cases[] = {{241, true}, {242, true}, {243, false}, {300, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string longHome = "/" + std::string(c.length - 1, 'h');
+        setenv("HOME", longHome.c_str(), 1);
+        std::string fileName;
+        Output o = capture([&] { fileName = Config(nullptr).fileName; });
+        EXPECT_EQ(fileName, c.fits ? longHome + "/.corrivanerc" : "./.corrivanerc");
+        EXPECT_EQ(o.err, c.fits ? "" : fallBack);
+    }
 }
 
 TEST_F(Settings, WritesTheDefaultsByteForByteAndReadsThemBack)
@@ -218,24 +228,49 @@ TEST_F(Settings, BinaryJunkNeverOverflowsAndKeepsTheRanges)
     EXPECT_LT(std::strlen(c.ballScheme), sizeof c.ballScheme);
 }
 
-TEST_F(Settings, AFileThatCannotBeReadGivesTheDefaultsAndSaysWhy)
+// A file that cannot be opened as a regular file gives the defaults; one
+// whose reading fails part-way gives the lines read whole before, and the
+// defaults for the rest. Either way stderr says why, in one line.
+TEST_F(Settings, AFileThatCannotBeReadSaysWhyAndGivesTheDefaultsForWhatWasNotRead)
 {
+    const std::string file = "NrOfBalls = 3\nTime = 500\n";
+    auto aFile = [&](const std::string& p) {
+        writeFile(p, file);
+        return 0;
+    };
     struct Case {
         const char* what;
         std::function<int(const std::string&)> plant;
-        std::string why;
+        off_t readable;   // bytes of the file read before a read fails; -1: never
+        std::string err;  // after "Cannot read <file>"
+        int nrOfBalls;
     };
     const Case cases[] = {
-        {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "it is a directory"},
-        {"a link to itself", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); },
-         "Too many levels of symbolic links"},
+        {"a directory", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, -1,
+         ": it is a directory; using the default settings\n", 4},
+        {"a link to itself", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); }, -1,
+         ": Too many levels of symbolic links; using the default settings\n", 4},
+        {"a read error at the first byte", aFile, 0, " after line 0: Input/output error\n", 4},
+        {"a read error after the first line", aFile, 14, " after line 1: Input/output error\n", 3},
+        // "Time = 50" is not taken for a whole line.
+        {"a read error in the middle of a line", aFile, 23, " after line 1: Input/output error\n", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.plant(path()), 0);
-        Output o = capture([&] { expectDefaults(Config(nullptr)); });
+        std::optional<filecalls::ReadFailsAfter> failing;
+        if (c.readable >= 0) failing.emplace(path(), c.readable);
+        Config* made = nullptr;
+        Output o = capture([&] { made = new Config(nullptr); });
+        failing.reset();
+        std::unique_ptr<Config> config(made);
         EXPECT_EQ(o.out, "") << "it is there, so it is not missing";
-        EXPECT_EQ(o.err, "Cannot read " + path() + ": " + c.why + "; using the default settings\n");
+        EXPECT_EQ(o.err, "Cannot read " + path() + c.err);
+        EXPECT_EQ(config->nrOfBalls, c.nrOfBalls);
+        EXPECT_EQ(config->bonusTime, 100);
+        EXPECT_STREQ(config->ballScheme, "shiny");
+        EXPECT_TRUE(config->effects);
+        EXPECT_TRUE(config->sound);
         std::filesystem::remove(path());
     }
 }

@@ -15,13 +15,17 @@
 // Calls that a case steers or watches are wrapped at link time
 // (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
 // names, so that a case can plant at the very name the save will try; a
-// directory sync, a group change or a directory's ACL read that fails; the
-// writer's steps in order; and the account and group database, which a case may replace with a small
-// one of its own.
+// file's or a directory's sync, the rename, a group change, a directory's
+// ACL read or a read of one file part-way that fails; the first time a save
+// finds a lock held by someone else, which the test hears through a pipe;
+// the writer's steps in order; and the account and group database, which a
+// case may replace with a small one of its own.
+#include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
 
 #include "common/config.h"
+#include "common/file_descriptor.h"
 #include "highscore/file.h"
 #include "highscore/store.h"
 
@@ -29,6 +33,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +50,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -87,6 +93,8 @@ struct Accounts {
 struct FileCalls {
     int chosenNames = 0;  // getrandom calls that give kChosenBytes (-1: every one)
     bool failDirectorySync = false;
+    bool failFileSync = false;  // the sync of a regular file, as the new copy's
+    bool failRename = false;
     bool failChown = false;
     bool failAclRead = false;  // getxattr fails with EIO
     // The writer's steps, each followed by ", ": "fchmod 0600 -> 0640" (the
@@ -94,6 +102,16 @@ struct FileCalls {
     // "rename".
     std::string steps;
     Accounts accounts;
+    // The file whose reads fail with EIO once `readable` of its bytes are
+    // read (-1: none), by its device and inode.
+    struct FailingRead {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t readable = -1;
+    } failingRead;
+    // A pipe the wrapped flock writes one byte to when it first finds a lock
+    // held by someone else (-1: none).
+    int lockBusy = -1;
 };
 
 FileCalls& fileCalls()
@@ -135,6 +153,8 @@ int __real_getpwnam_r(const char* name, passwd* entry, char* buffer, size_t size
 int __real_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found);
 void __real_setpwent();
 void __real_endpwent();
+ssize_t __real_read(int fd, void* buffer, size_t count);
+int __real_flock(int fd, int operation);
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -149,9 +169,11 @@ ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 int __wrap_fsync(int fd)
 {
     struct stat st {};
-    const bool directory = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    const bool known = fstat(fd, &st) == 0;
+    const bool directory = known && S_ISDIR(st.st_mode);
     fileCalls().steps += directory ? "fsync directory, " : "fsync file, ";
-    if (fileCalls().failDirectorySync && directory) {
+    if ((fileCalls().failDirectorySync && directory) ||
+        (fileCalls().failFileSync && known && S_ISREG(st.st_mode))) {
         errno = EIO;
         return -1;
     }
@@ -182,6 +204,10 @@ int __wrap_fchmod(int fd, mode_t mode)
 int __wrap_renameat(int fromDir, const char* from, int toDir, const char* to)
 {
     fileCalls().steps += "rename, ";
+    if (fileCalls().failRename) {
+        errno = EIO;
+        return -1;
+    }
     return __real_renameat(fromDir, from, toDir, to);
 }
 
@@ -251,7 +277,56 @@ int __wrap_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found)
     return 0;
 }
 
+// The file chosen gives its first bytes, then fails as a disk that fails
+// part-way; every other read passes through.
+ssize_t __wrap_read(int fd, void* buffer, size_t count)
+{
+    const FileCalls::FailingRead& failing = fileCalls().failingRead;
+    struct stat st {};
+    if (failing.readable < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != failing.dev ||
+        st.st_ino != failing.ino)
+        return __real_read(fd, buffer, count);
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= failing.readable) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_read(fd, buffer, std::min(count, static_cast<size_t>(failing.readable - at)));
+}
+
+int __wrap_flock(int fd, int operation)
+{
+    const int result = __real_flock(fd, operation);
+    FileCalls& calls = fileCalls();
+    if (result != 0 && errno == EWOULDBLOCK && calls.lockBusy >= 0) {
+        const int error = errno;
+        if (write(calls.lockBusy, "b", 1) != 1) std::perror("telling that the lock is busy");
+        calls.lockBusy = -1;
+        errno = error;
+    }
+    return result;
+}
+
 }  // extern "C"
+
+namespace filecalls {
+
+ReadFailsAfter::ReadFailsAfter(const std::string& path, off_t bytes)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        ADD_FAILURE() << "no file whose reads could fail: " << path;
+        return;
+    }
+    fileCalls().failingRead = {st.st_dev, st.st_ino, bytes};
+}
+
+ReadFailsAfter::~ReadFailsAfter()
+{
+    fileCalls().failingRead = {};
+}
+
+}  // namespace filecalls
 
 namespace {
 
@@ -450,6 +525,30 @@ mode_t currentUmask()
     return mask;
 }
 
+// The lock beside the file, taken as another game takes it while it saves;
+// nothing when it cannot be had at once.
+corrivane::FileDescriptor lockTakenBeside(const std::string& file)
+{
+    corrivane::FileDescriptor lock(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock && flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return {};
+    return lock;
+}
+
+// The process's open descriptors but the listing's own, each as "number ->
+// what it is"; none when they cannot be listed.
+std::set<std::string> openDescriptors()
+{
+    const std::string listing = "/proc/" + std::to_string(getpid()) + "/fd";
+    std::set<std::string> open;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code gone;
+        const std::string what = std::filesystem::read_symlink(entry.path(), gone).string();
+        if (what != listing) open.insert(entry.path().filename().string() + " -> " + what);
+    }
+    return open;
+}
+
 // The cases plant through this, so it is open to them.
 enum class Saving { kSettings, kTable };
 
@@ -476,6 +575,12 @@ class FileSafety : public PlainTest {
         victim = tempDir() + "/victim";
         victimBytes = kVictimBytes;
         writeFile(victim, victimBytes);
+    }
+
+    void TearDown() override
+    {
+        heldLock = corrivane::FileDescriptor();
+        PlainTest::TearDown();
     }
 
     std::string settings() const { return settingsHome + "/.corrivanerc"; }
@@ -602,6 +707,14 @@ class FileSafety : public PlainTest {
         return tableOf(rows);
     }
 
+    // The test holds the lock beside the file until the case ends, as
+    // another game that never finishes its save would.
+    void holdTheLockOf(const std::string& file)
+    {
+        heldLock = lockTakenBeside(file);
+        ASSERT_TRUE(heldLock) << "cannot take the lock beside " << file;
+    }
+
     People people{};
     std::string settingsHome;  // HOME for the settings file
     std::string dir;           // the high-score directory
@@ -610,8 +723,9 @@ class FileSafety : public PlainTest {
     std::string victimBytes;   // and what it holds
 
   private:
-    std::vector<std::string> ours;  // the directories handed over to the player
-    std::set<std::string> systems;  // entries that stay root's
+    std::vector<std::string> ours;       // the directories handed over to the player
+    std::set<std::string> systems;       // entries that stay root's
+    corrivane::FileDescriptor heldLock;  // a lock the case holds
 };
 
 // What a case needs that not every run has.
@@ -709,8 +823,28 @@ class PlantedEntries : public FileSafety {
         const bool existed = stat(file.c_str(), &before) == 0;
         const std::string target = existed ? std::filesystem::canonical(file).string() : file;
 
-        ChildResult r = asThePlayer([&] { return saveAsTheGame(c.saving); }, namespaceOf(c.needs));
+        // Every descriptor the save opens is closed by its end, whether it
+        // was made or not: a save left open says which, and ends the child
+        // with its own status.
+        constexpr int kDescriptorsLeft = 3;
+        ChildResult r = asThePlayer(
+            [&] {
+                const std::set<std::string> openBefore = openDescriptors();
+                const bool saved = saveAsTheGame(c.saving);
+                const std::set<std::string> openAfter = openDescriptors();
+                if (openBefore.empty() || openAfter.size() != openBefore.size()) {
+                    std::cerr << openBefore.size() << " descriptors open before the save, "
+                              << openAfter.size() << " after:";
+                    for (const std::string& fd : openAfter)
+                        if (openBefore.count(fd) == 0) std::cerr << " " << fd;
+                    std::cerr << std::endl;
+                    std::_Exit(kDescriptorsLeft);
+                }
+                return saved;
+            },
+            namespaceOf(c.needs));
         ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        ASSERT_NE(r.status, kDescriptorsLeft) << r.err;
         EXPECT_EQ(r.status, c.saved ? 0 : 1) << r.out << r.err;
         EXPECT_EQ(readFile(victim), victimBytes) << "the victim was written";
 
@@ -719,7 +853,11 @@ class PlantedEntries : public FileSafety {
         // Taking the lock may make the lock file, and nothing else is new.
         if (placeBefore.count("highscore.4.lock") == 0) placeAfter.erase("highscore.4.lock");
         if (!c.saved) {
-            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+            // A reason may name the directory the file is saved in as "{place}".
+            std::string reason = c.reason;
+            const size_t named = reason.find("{place}");
+            if (named != std::string::npos) reason.replace(named, std::strlen("{place}"), place);
+            EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(file), std::string::npos) << "stderr names the file: " << r.err;
             EXPECT_EQ(placeAfter, placeBefore) << "nothing may be written";
             EXPECT_EQ(elsewhereAfter, elsewhereBefore) << "nothing may be written";
@@ -962,6 +1100,14 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeFifo(f.table() + ".lock");
          },
          false, "is a FIFO"},
+        // The table is there, so only the save after the name entry takes the
+        // lock; it gives up after its few seconds, and never hangs.
+        {"a lock another game holds all along", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             f.holdTheLockOf(f.table());
+         },
+         false, ".lock: another game holds it"},
         {"a directory as the table", Saving::kTable,
          [](FileSafety& f) { ASSERT_EQ(mkdir(f.table().c_str(), 0700), 0); }, false, "is a directory"},
         {"a link to a victim as the table, in a directory others may write", Saving::kTable,
@@ -1044,6 +1190,12 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"a line too long above ten records", Saving::kTable,
          [&](FileSafety& f) { makeFile(f.table(), longLine, 0644); }, false,
          "line 6 is longer than 127 characters"},
+        {"a home the player may not write, with a settings file in it", Saving::kSettings,
+         [&](FileSafety& f) {
+             makeFile(f.settings(), oldSettings, 0644);
+             ASSERT_EQ(chmod(f.home.c_str(), 0555), 0);
+         },
+         false, "cannot make a new file in {place}: Permission denied"},
 
         // A home and a high-score directory that the player's group may
         // write (0775): saved in where the group holds the player alone.
@@ -1526,40 +1678,70 @@ TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
     }
 }
 
-// A save whose new file has taken the old one's place is made, even when the
-// directory cannot be synced after: that is said, and the save is not
-// reported as failed.
-TEST_F(FileSafety, ASaveIsMadeWhenItsDirectoryCannotBeSyncedAfter)
+// The step of the writer that a case makes fail.
+enum class FailingStep { kFileSync, kRename, kDirectorySync };
+
+// A save is made once its new file, synced, has taken the old one's place.
+// A step that fails before that leaves the old file as it was and no new
+// file beside it, and the save is reported failed with its reason; a
+// directory that cannot be synced after is only said.
+TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
 {
-    makeFile(settings(), "NrOfBalls = 3\n", 0644);
-    makeFile(table(), oldTable(), 0644);
-    handOver();
+    const std::string oldSettings = "NrOfBalls = 3\n";
+    const std::string settingsNotSaved = "Cannot save " + settings() + ": ";
+    const std::string tableNotSaved = "Cannot save " + table() + ": ";
+    auto notSynced = [](const std::string& file, const std::string& place) {
+        return "Saved " + file + ", but the directory " + place +
+               " could not be synced, so the save may not survive a crash: Input/output error\n";
+    };
     struct Case {
+        const char* what;
         Saving saving;
-        std::string file;
-        std::string dir;
-        const char* saved;  // what the file holds after
+        FailingStep step;
+        bool made;
+        std::string out;
+        std::string err;
     };
     const Case cases[] = {
-        {Saving::kSettings, settings(), home, "NrOfBalls = 5"},
-        {Saving::kTable, table(), dir, "planted;5000;"},
+        {"the settings' new file cannot be synced", Saving::kSettings, FailingStep::kFileSync, false, "",
+         settingsNotSaved + "cannot write the new file: Input/output error\n"},
+        {"the settings' new file cannot be renamed", Saving::kSettings, FailingStep::kRename, false, "",
+         settingsNotSaved + "cannot move the new file into place: Input/output error\n"},
+        {"the home cannot be synced after", Saving::kSettings, FailingStep::kDirectorySync, true, "",
+         notSynced(settings(), home)},
+        {"the table's new file cannot be synced", Saving::kTable, FailingStep::kFileSync, false,
+         support::kNotSaved, tableNotSaved + "cannot write the new file: Input/output error\n"},
+        {"the table's new file cannot be renamed", Saving::kTable, FailingStep::kRename, false,
+         support::kNotSaved, tableNotSaved + "cannot move the new file into place: Input/output error\n"},
+        {"the high-score directory cannot be synced after", Saving::kTable, FailingStep::kDirectorySync, true,
+         "", notSynced(table(), dir)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.what);
+        makeFile(settings(), oldSettings, 0644);
+        makeFile(table(), oldTable(), 0644);
+        handOver();
         ChildResult r = asThePlayer([&] {
-            fileCalls().failDirectorySync = true;
+            fileCalls().failFileSync = c.step == FailingStep::kFileSync;
+            fileCalls().failRename = c.step == FailingStep::kRename;
+            fileCalls().failDirectorySync = c.step == FailingStep::kDirectorySync;
             return saveAsTheGame(c.saving);
         });
-        EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err,
-                  "Saved " + c.file + ", but the directory " + c.dir +
-                      " could not be synced, so the save may not survive a crash: Input/output error\n");
-        EXPECT_NE(readFile(c.file).find(c.saved), std::string::npos);
-        for (const auto& entry : entriesOf(c.dir)) {
-            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos)
-                << "the new file is in place: " << entry.first;
+        ASSERT_EQ(r.signal, 0) << "the save hung or crashed";
+        EXPECT_EQ(r.status, c.made ? 0 : 1) << r.out << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        const bool settingsSaved = c.saving == Saving::kSettings;
+        const std::string file = settingsSaved ? settings() : table();
+        const std::string bytes = readFile(file);
+        if (c.made) {
+            EXPECT_NE(bytes.find(settingsSaved ? "NrOfBalls = 5" : "planted;5000;"), std::string::npos)
+                << bytes;
+        } else {
+            EXPECT_EQ(bytes, settingsSaved ? oldSettings : oldTable()) << "the old file is as it was";
         }
+        for (const auto& entry : entriesOf(settingsSaved ? home : dir))
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << "a new file is left: " << entry.first;
     }
 }
 
@@ -1616,65 +1798,205 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
     }
 }
 
-// The save after the name entry, against a table another game changed since
-// this one was read.
+// What another game that holds the lock beside the table does once this
+// game's save has found it busy.
+enum class OtherGame {
+    kSavesAndLetsGo,  // saves its own table, then lets the lock go
+    kHoldsOn          // holds the lock until this game's save has ended
+};
+
+// Runs `save` while another game, a child process, holds the lock beside the
+// table; the wrapped flock tells the other game through a pipe when the save
+// has found the lock busy. The other game holds the lock kLimitSeconds at
+// most, so that a save that would wait for it without a bound ends all the
+// same. Its exit status: 0 when it did as asked, 3 when the save ended
+// without finding the lock busy.
+int saveWhileAnotherGameHoldsTheLock(const std::string& table, OtherGame does,
+                                     const std::function<bool()>& theirSave,
+                                     const std::function<void()>& save)
+{
+    int held[2];
+    int busy[2];
+    if (pipe(held) != 0) return -1;
+    if (pipe(busy) != 0) {
+        close(held[0]);
+        close(held[1]);
+        return -1;
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t other = fork();
+    if (other == 0) {
+        close(held[0]);
+        close(busy[1]);
+        alarm(kLimitSeconds);
+        const corrivane::FileDescriptor lock = lockTakenBeside(table);
+        char go = 0;
+        if (!lock || write(held[1], "h", 1) != 1) _exit(2);
+        if (read(busy[0], &go, 1) != 1) _exit(3);
+        if (does == OtherGame::kSavesAndLetsGo) _exit(theirSave() ? 0 : 4);
+        while (read(busy[0], &go, 1) == 1) continue;  // until the save has ended
+        _exit(0);
+    }
+    close(held[1]);
+    close(busy[0]);
+    char taken = 0;
+    if (other > 0 && read(held[0], &taken, 1) == 1) {
+        fileCalls().lockBusy = busy[1];
+        save();
+        fileCalls().lockBusy = -1;
+    }
+    close(held[0]);
+    close(busy[1]);
+    int status = 0;
+    if (other < 0 || waitpid(other, &status, 0) != other) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// When another game saves its table, against this game's save.
+enum class TheirSave {
+    kBefore,       // after this game read the table, before its save
+    kWhileWaiting  // while this game's save waits for the lock, which the other game holds
+};
+
+// What keeps this game's save from being made.
+enum class Trouble { kNone, kLockHeldAllAlong, kTableUnreadable, kWriteFails };
+
+// The save after the name entry, against a table another game saved since
+// this one read it: the entry goes into the table as it is on disk once the
+// save holds the lock, and the slots, which the table screen shows, hold
+// what was saved. When the save cannot be made, the table stays as the other
+// game saved it, and the slots still hold the new entry in its place.
 TEST_F(FileSafety, ASaveTakesInTheTableAsItIsOnDiskThen)
 {
-    struct Case {
-        const char* what;
-        int score;
-        bool entered;  // the entry is in the saved table
-    };
-    const Case cases[] = {
-        {"a score that still earns a place", 8650, true},
-        {"a score that earned a place against the table as read, and no longer does", 600, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // Read as the run read it; another game saves two better scores.
-        writeFile(table(), oldTable());
-        HighscoreSlots slots;
-        fillDefaults(slots, 4);
-        ASSERT_TRUE(readFoundTable(table().c_str(), slots));
-        ASSERT_TRUE(earnsPlace(c.score, slots));
+    // The other game puts two better scores into the table as it finds it.
+    auto anotherGameSaves = [&] {
         HighscoreSlots other;
         fillDefaults(other, 4);
-        ASSERT_EQ(readTable(table().c_str(), other), kTableRead);
+        if (readTable(table().c_str(), other) != kTableRead) return false;
         for (int s : {8700, 8600}) {
             setName(other[kPlaces], "other");
             other[kPlaces].score = s;
             sortEntries(other);
         }
-        ASSERT_EQ(writeTable(table().c_str(), other), 0);
-        const std::string theirs = readFile(table());
+        return writeTable(table().c_str(), other) == 0;
+    };
+    std::vector<std::pair<std::string, int>> theirRows = {{"other", 8700}, {"other", 8600}};
+    for (int i = 0; i < 8; ++i) theirRows.emplace_back("old" + std::to_string(i), 1000 - 50 * i);
+    const std::string theirs = tableOf(theirRows);
+    const std::string notSaved = "Cannot save " + table() + ": ";
+
+    struct Case {
+        const char* what;
+        int score;
+        TheirSave when;
+        Trouble trouble;
+        int place;  // the entry's in the slots after, from 1; 0: not among the ten
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a score that still earns a place", 8650, TheirSave::kBefore, Trouble::kNone, 2, "", ""},
+        {"a score that earned a place against the table as read, and no longer does", 600, TheirSave::kBefore,
+         Trouble::kNone, 0, "", ""},
+        {"another game saves while this one waits for the lock", 8650, TheirSave::kWhileWaiting,
+         Trouble::kNone, 2, "", ""},
+        {"another game's save while this one waits takes the last place from it", 600,
+         TheirSave::kWhileWaiting, Trouble::kNone, 0, "", ""},
+        // Not saved: the slots hold the entry among the table as this game
+        // read it, or, once read again under the lock, as it is on disk.
+        {"another game holds the lock all along", 8650, TheirSave::kBefore, Trouble::kLockHeldAllAlong, 1,
+         support::kNotSaved, notSaved + "cannot lock " + table() + ".lock: another game holds it\n"},
+        {"the table cannot be read whole by the save", 8650, TheirSave::kBefore, Trouble::kTableUnreadable, 1,
+         support::kNotSaved, ""},
+        {"the new table cannot be written", 8650, TheirSave::kBefore, Trouble::kWriteFails, 2,
+         support::kNotSaved, notSaved + "cannot write the new file: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Read as the run read it.
+        writeFile(table(), oldTable());
+        HighscoreSlots slots;
+        fillDefaults(slots, 4);
+        ASSERT_TRUE(readFoundTable(table().c_str(), slots));
+        ASSERT_TRUE(earnsPlace(c.score, slots));
         struct stat written {};
-        ASSERT_EQ(stat(table().c_str(), &written), 0);
+        if (c.when == TheirSave::kBefore) {
+            ASSERT_TRUE(anotherGameSaves());
+            ASSERT_EQ(readFile(table()), theirs);
+            ASSERT_EQ(stat(table().c_str(), &written), 0);
+        }
 
         setName(slots[kPlaces], "mine");
         slots[kPlaces].score = c.score;
         bool saved = false;
-        Output o = capture([&] { saved = saveNewEntry(table().c_str(), 4, c.score, slots); });
-        EXPECT_TRUE(saved);
-        EXPECT_EQ(o.out + o.err, "");
-        HighscoreSlots onDisk;
-        fillDefaults(onDisk, 4);
-        ASSERT_EQ(readTable(table().c_str(), onDisk), kTableRead);
-        for (int i = 0; i < kPlaces; ++i) {
-            EXPECT_STREQ(slots[i].name, onDisk[i].name) << "the slots show what was saved, place " << i + 1;
-            EXPECT_EQ(slots[i].score, onDisk[i].score) << i + 1;
+        Output o;
+        auto save = [&] { o = capture([&] { saved = saveNewEntry(table().c_str(), 4, c.score, slots); }); };
+        switch (c.trouble) {
+            case Trouble::kNone:
+                if (c.when == TheirSave::kBefore) {
+                    save();
+                } else {
+                    EXPECT_EQ(saveWhileAnotherGameHoldsTheLock(table(), OtherGame::kSavesAndLetsGo,
+                                                               anotherGameSaves, save),
+                              0)
+                        << "the other game saved while the save waited for it";
+                }
+                break;
+            case Trouble::kLockHeldAllAlong:
+                EXPECT_EQ(saveWhileAnotherGameHoldsTheLock(table(), OtherGame::kHoldsOn, nullptr, save), 0)
+                    << "the other game held the lock until the save had ended";
+                break;
+            case Trouble::kTableUnreadable: {
+                const filecalls::ReadFailsAfter failing(table(), static_cast<off_t>(kTableHeader.size()));
+                save();
+                break;
+            }
+            case Trouble::kWriteFails:
+                fileCalls().failFileSync = true;
+                save();
+                fileCalls().failFileSync = false;
+                break;
         }
+        EXPECT_EQ(saved, c.trouble == Trouble::kNone);
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, c.err);
+
+        int place = 0;
+        for (int p = 0; p < kPlaces; ++p) {
+            if (std::strcmp(slots[p].name, "mine") == 0 && slots[p].score == c.score) place = p + 1;
+            if (p > 0) {
+                EXPECT_GE(slots[p - 1].score, slots[p].score) << "the slots in order, place " << p + 1;
+            }
+        }
+        EXPECT_EQ(place, c.place) << "the new entry's place in the slots";
         const std::string bytes = readFile(table());
-        EXPECT_NE(bytes.find("other;8700;\n"), std::string::npos) << bytes;
-        EXPECT_NE(bytes.find("other;8600;\n"), std::string::npos) << bytes;
-        EXPECT_EQ(bytes.find("mine;"),
-                  c.entered ? bytes.find("mine;" + std::to_string(c.score) + ";\n") : std::string::npos)
-            << bytes;
-        if (!c.entered) {
+        if (c.trouble != Trouble::kNone || c.place == 0) {
+            EXPECT_EQ(bytes, theirs) << "the table is the other game's";
+        } else {
+            std::vector<std::pair<std::string, int>> savedRows = theirRows;
+            savedRows.insert(savedRows.begin() + (c.place - 1), {"mine", c.score});
+            savedRows.pop_back();
+            EXPECT_EQ(bytes, tableOf(savedRows));
+        }
+        if (c.trouble == Trouble::kNone) {
+            HighscoreSlots onDisk;
+            fillDefaults(onDisk, 4);
+            ASSERT_EQ(readTable(table().c_str(), onDisk), kTableRead);
+            for (int i = 0; i < kPlaces; ++i) {
+                EXPECT_STREQ(slots[i].name, onDisk[i].name)
+                    << "the slots show what was saved, place " << i + 1;
+                EXPECT_EQ(slots[i].score, onDisk[i].score) << i + 1;
+            }
+        }
+        if (c.when == TheirSave::kBefore && bytes == theirs) {
             struct stat after {};
             ASSERT_EQ(stat(table().c_str(), &after), 0);
-            EXPECT_EQ(after.st_ino, written.st_ino) << "nothing to write: the table is not written again";
-            EXPECT_EQ(bytes, theirs);
+            EXPECT_EQ(after.st_ino, written.st_ino) << "the table is not written again";
         }
+        for (const auto& entry : entriesOf(dir))
+            EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << "a new file is left: " << entry.first;
     }
 }
 

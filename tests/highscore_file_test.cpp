@@ -1,3 +1,4 @@
+#include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
 
@@ -10,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,21 +85,52 @@ TEST_F(HighscoreFile, PathsLieInTheHiddenDirectoryOfHome)
     EXPECT_STREQ(fileName, "./.corrivane/highscore.4");
 }
 
+// The directory's path has room for 255 characters, "/.corrivane" 11 of
+// them, and the table's for 254, "/.corrivane/highscore.N" 23: a HOME up to
+// 231 characters is used as it is; past that, both fall back to the current
+// directory after one line that names the path that did not fit, and the
+// tables of 3, 4 and 5 colours never share a name.
 TEST_F(HighscoreFile, AHomeTooLongFallsBackToTheCurrentDirectoryWithOneLine)
 {
-    // 240 characters: the directory fits its buffer, the file does not. 300:
-    // neither does.
-    for (size_t length : {240u, 300u}) {
-        std::string longHome = "/" + std::string(length - 1, 'h');
+    // Which path the line says did not fit.
+    enum class TooLong { kNeither, kTheTablesPath, kTheDirectorysPath };
+    auto line = [](const std::string& path) {
+        return "HOME is too long for the path of " + path + "; using the current directory\n";
+    };
+    struct Case {
+        size_t length;  // of HOME
+        TooLong tooLong;
+    };
+    const Case cases[] = {
+        {230, TooLong::kNeither},           {231, TooLong::kNeither},
+        {232, TooLong::kTheTablesPath},     {244, TooLong::kTheTablesPath},
+        {245, TooLong::kTheDirectorysPath}, {300, TooLong::kTheDirectorysPath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string longHome = "/" + std::string(c.length - 1, 'h');
         setenv("HOME", longHome.c_str(), 1);
-        char dirName[256];
-        char fileName[255];
-        Output o = capture([&] { highscorePaths(dirName, fileName, 5); });
-        EXPECT_STREQ(dirName, "./.corrivane") << length;
-        EXPECT_STREQ(fileName, "./.corrivane/highscore.5") << length;
-        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
-        EXPECT_EQ(o.err.rfind("HOME is too long for the path of .corrivane", 0), 0u) << o.err;
-        EXPECT_EQ(o.out, "");
+        std::set<std::string> names;
+        for (int colours : {3, 4, 5}) {
+            const std::string extension = "." + std::to_string(colours);
+            char dirName[256];
+            char fileName[255];
+            Output o = capture([&] { highscorePaths(dirName, fileName, colours); });
+            const std::string dir =
+                c.tooLong == TooLong::kNeither ? longHome + "/.corrivane" : "./.corrivane";
+            EXPECT_EQ(dirName, dir);
+            EXPECT_EQ(fileName, dir + "/highscore" + extension);
+            switch (c.tooLong) {
+                case TooLong::kNeither: EXPECT_EQ(o.err, ""); break;
+                case TooLong::kTheTablesPath:
+                    EXPECT_EQ(o.err, line(".corrivane/highscore" + extension));
+                    break;
+                case TooLong::kTheDirectorysPath: EXPECT_EQ(o.err, line(".corrivane")); break;
+            }
+            EXPECT_EQ(o.out, "");
+            names.insert(fileName);
+        }
+        EXPECT_EQ(names.size(), 3u) << "each number of colours has a table of its own";
     }
 }
 
@@ -243,6 +277,7 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         std::vector<Slot> slots;
         ReadResult result = kTableRead;
         std::string why = "";  // the trouble of a file read in part
+        off_t readable = -1;   // bytes of the file read before a read fails; -1: never
     };
     const std::vector<Case> cases = {
         {"a record", "Tirra;1750;\n", {{0, "Tirra", 1750}}},
@@ -275,13 +310,36 @@ TEST_F(HighscoreFile, ReadsRecordsByTheFileRules)
         {"scores beyond an int",
          "a;2147483647;\nb;2147483648;\nc;99999999999999999999999;\nd;00000000000000002147483647;\n",
          {{0, "a", 2147483647}, {1, "b", -1}, {2, "c", -1}, {3, "d", 2147483647}}},
+        // A read that fails part-way: the records of the lines read whole are
+        // taken, and the file is not taken as read.
+        {"a read error at the first byte",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {},
+         kTableUnreadable,
+         "after line 0: Input/output error",
+         0},
+        {"a read error after two records",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {{0, "Tirra", 1750}, {1, "Hask", 2}},
+         kTableUnreadable,
+         "after line 2: Input/output error",
+         20},
+        {"a read error before a line end",
+         "Tirra;1750;\nHask;2;\nQuess;3;\n",
+         {{0, "Tirra", 1750}},
+         kTableUnreadable,
+         "after line 1: Input/output error",
+         19},
     };
     for (const Case& c : cases) {
         writeFile(path(), c.bytes);
         HighscoreSlots slots{};
         fillDefaults(slots, 4);
         std::string why;
+        std::optional<filecalls::ReadFailsAfter> failing;
+        if (c.readable >= 0) failing.emplace(path(), c.readable);
         EXPECT_EQ(readTable(path().c_str(), slots, &why), c.result) << c.what;
+        failing.reset();
         EXPECT_EQ(why, c.why) << c.what;
         EXPECT_EQ(rows(slots), defaultsWith(c.slots)) << c.what;
     }

@@ -1,3 +1,4 @@
+#include "file_calls.h"
 #include "highscore_screen_test.h"
 #include "test_support.h"
 
@@ -5,6 +6,8 @@
 
 #include <sys/stat.h>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 
 using namespace harness;
 using namespace highscore_test;
@@ -144,29 +147,60 @@ TEST_F(HighscoreRun, WithoutThePictureTheTableIsSavedWithoutTheNewScore)
     EXPECT_EQ(readFile(file()), tableFile(defaultRecords(4)));
 }
 
+// A table that cannot be read, or whose reading fails part-way, is shown as
+// far as it was read, and a total that earns a place there is shown in it,
+// but the file is left as it was.
 TEST_F(HighscoreRun, AFileThatCannotBeReadIsNotWrittenOver)
 {
     ASSERT_EQ(mkdir((home + "/.corrivane").c_str(), 0700), 0);
     const std::string elsewhere = home + "/elsewhere";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
-    ASSERT_EQ(symlink(elsewhere.c_str(), file().c_str()), 0);
+    const std::string table = tableFile(defaultRecords(4));
+    struct Case {
+        const char* what;
+        bool link;        // the file is a link to a directory; else the default table
+        off_t readable;   // bytes of the file read before a read fails; -1: never
+        std::string why;  // the file's trouble
+    };
+    const Case cases[] = {
+        {"a link to a directory", true, -1, "it is a directory"},
+        {"a read error after three records", false,
+         static_cast<off_t>((kTableHeader + defaultRecords(4, 1, 3)).size()),
+         "after line 8: Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file());
+        if (c.link)
+            ASSERT_EQ(symlink(elsewhere.c_str(), file().c_str()), 0);
+        else
+            writeFile(file(), table);
+        std::optional<filecalls::ReadFailsAfter> failing;
+        if (c.readable >= 0) failing.emplace(file(), c.readable);
 
-    const std::string why = "Cannot read " + file() + ": it is a directory; it is not saved over\n";
-    script({key(SDLK_a)});
-    Output o = episode(250);
-    EXPECT_EQ(o.out, "") << "nothing to save for a total without a place";
-    EXPECT_EQ(o.err, why);
+        const std::string why = "Cannot read " + file() + ": " + c.why + "; it is not saved over\n";
+        script({key(SDLK_a)});
+        Output o = episode(250);
+        EXPECT_EQ(o.out, "") << "nothing to save for a total without a place";
+        EXPECT_EQ(o.err, why);
 
-    script(typed("amy"));
-    append({key(SDLK_SPACE)});
-    o = episode(251);
-    EXPECT_EQ(o.out, kNotSaved);
-    EXPECT_EQ(o.err, why) << "named once, when it is read";
-    EXPECT_EQ(remaining(), 0u);
-    EXPECT_TRUE(placeShows(10, "amy")) << "the table is shown from memory";
-    struct stat st {};
-    ASSERT_EQ(lstat(file().c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the file is left as it was";
+        clearCalls();
+        script(typed("amy"));
+        append({key(SDLK_SPACE)});
+        o = episode(251);
+        EXPECT_EQ(o.out, kNotSaved);
+        EXPECT_EQ(o.err, why) << "named once, when it is read";
+        EXPECT_EQ(remaining(), 0u);
+        EXPECT_TRUE(placeShows(10, "amy")) << "the table is shown from memory";
+        failing.reset();
+        struct stat st {};
+        ASSERT_EQ(lstat(file().c_str(), &st), 0);
+        if (c.link) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the file is left as it was";
+        } else {
+            EXPECT_EQ(readFile(file()), table) << "the file is left as it was";
+        }
+    }
 }
 
 // Without SDL up, so that the child ends as the game would.
