@@ -26,6 +26,7 @@
 
 #include "common/config.h"
 #include "common/file_descriptor.h"
+#include "common/safe_file.h"
 #include "highscore/file.h"
 #include "highscore/store.h"
 
@@ -330,7 +331,7 @@ ReadFailsAfter::~ReadFailsAfter()
 
 namespace {
 
-constexpr int kLimitSeconds = 10;  // a hang fails the case instead of blocking
+constexpr int kLimitSeconds = 60;  // a hang fails the case instead of blocking, however busy the machine
 const std::string kVictimBytes = "the player's own file, not the game's\n";
 constexpr uid_t kNobody = 65534;
 constexpr int kNoNamespace = 77;  // the exit status of a child the kernel gave no user namespace
@@ -525,13 +526,11 @@ mode_t currentUmask()
     return mask;
 }
 
-// The lock beside the file, taken as another game takes it while it saves;
-// nothing when it cannot be had at once.
-corrivane::FileDescriptor lockTakenBeside(const std::string& file)
+// Takes the lock beside the file as another game takes it while it saves.
+bool lockTakenBeside(const std::string& file, corrivane::FileDescriptor& lock)
 {
-    corrivane::FileDescriptor lock(open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock && flock(lock.get(), LOCK_EX | LOCK_NB) != 0) return {};
-    return lock;
+    std::string why;
+    return corrivane::lockBeside(file.c_str(), lock, why);
 }
 
 // The process's open descriptors but the listing's own, each as "number ->
@@ -564,6 +563,9 @@ class FileSafety : public PlainTest {
     void SetUp() override
     {
         PlainTest::SetUp();
+        // New files get 0666 less this, whatever the umask the suite runs
+        // with: a mode that keeps no bit from being taken tells nothing.
+        umaskBefore = umask(022);
         fileCalls() = FileCalls{};
         people = peopleOfThisRun();
         ours = {home};
@@ -580,6 +582,7 @@ class FileSafety : public PlainTest {
     void TearDown() override
     {
         heldLock = corrivane::FileDescriptor();
+        umask(umaskBefore);
         PlainTest::TearDown();
     }
 
@@ -711,8 +714,7 @@ class FileSafety : public PlainTest {
     // another game that never finishes its save would.
     void holdTheLockOf(const std::string& file)
     {
-        heldLock = lockTakenBeside(file);
-        ASSERT_TRUE(heldLock) << "cannot take the lock beside " << file;
+        ASSERT_TRUE(lockTakenBeside(file, heldLock)) << "cannot take the lock beside " << file;
     }
 
     People people{};
@@ -726,6 +728,7 @@ class FileSafety : public PlainTest {
     std::vector<std::string> ours;       // the directories handed over to the player
     std::set<std::string> systems;       // entries that stay root's
     corrivane::FileDescriptor heldLock;  // a lock the case holds
+    mode_t umaskBefore = 022;
 };
 
 // What a case needs that not every run has.
@@ -1266,7 +1269,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              f.giveAway(f.dir);
              ASSERT_EQ(chmod(f.dir.c_str(), 0755), 0);
          },
-         false, "belongs to someone else", kRoot},
+         false, "the directory {place} belongs to someone else", kRoot},
         {"a link of someone else's as the table, to a victim", Saving::kTable,
          [](FileSafety& f) {
              f.victimIsATable();
@@ -1336,12 +1339,12 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, "", kRoot},
         {"a directory of someone else's on the way to the high-score directory", Saving::kTable,
-         [](FileSafety& f) { f.giveAway(wayThrough(f)); }, false, "belongs to someone else", kRoot},
+         [](FileSafety& f) { f.giveAway(wayThrough(f)); }, false, "/theirs belongs to someone else", kRoot},
         {"a directory of someone else's in the player's group, on the way", Saving::kTable,
          [](FileSafety& f) {
              ASSERT_EQ(chown(wayThrough(f).c_str(), f.people.other.uid, f.people.player.gid), 0);
          },
-         false, "belongs to someone else", kRoot},
+         false, "/theirs belongs to someone else", kRoot},
         {"the player's high-score directory in someone else's group", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.table(), oldTable(), 0644);
@@ -1350,19 +1353,19 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, "", kRoot},
         {"a directory of uid 65534 on the way, where that is an account", Saving::kTable,
-         [](FileSafety& f) { f.giveAway(wayThrough(f), kNobody); }, false, "belongs to someone else",
+         [](FileSafety& f) { f.giveAway(wayThrough(f), kNobody); }, false, "/theirs belongs to someone else",
          kRoot | kUid65534Real},
         // A home of root's that the player may write in, as /tmp: the file is
         // made only in a directory of the player's own.
         {"a home of root's that anyone may write, with the sticky bit", Saving::kSettings,
-         [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false, "belongs to someone else",
+         [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false, "the directory {place} belongs to someone else",
          kRoot},
         {"a high-score directory of root's that anyone may write, with the sticky bit", Saving::kTable,
          [](FileSafety& f) {
              f.dir = sharedDirOfTheSystems(f);
              makeFile(f.table(), oldTable(), 0644);
          },
-         false, "belongs to someone else", kRoot},
+         false, "the directory {place} belongs to someone else", kRoot},
         {"a lock file of someone else's", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.table(), oldTable(), 0644);
@@ -1407,7 +1410,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              f.giveAway(shared + "/scores");
              makeLink(shared + "/scores", f.table());
          },
-         false, "belongs to someone else", kRoot},
+         false, "/scores, belongs to someone else", kRoot},
 
         // The home lies in a directory that is someone else's or that others
         // may write: whoever may write there could replace the home itself,
@@ -1447,7 +1450,21 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          false, "may be written by others"},
         {"a directory of someone else's on the way to a link's target outside the home", Saving::kTable,
-         [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else", kRoot},
+         [](FileSafety& f) { theirWayToATarget(f); }, false, "/theirs belongs to someone else", kRoot},
+        // The game's files lie beside their links: a link at a file's name,
+        // the first or one it leads to, lies in a directory of the player's
+        // own.
+        {"a link of root's at the end of the table's link, in a directory of root's", Saving::kTable,
+         [](FileSafety& f) {
+             const std::string roots = f.home + "/roots";
+             makeDir(roots, 0755);
+             f.keepTheSystems(roots);
+             makeFile(f.elsewhere + "/scores", oldTable(), 0644);
+             makeLink(f.elsewhere + "/scores", roots + "/scores");
+             f.keepTheSystems(roots + "/scores");
+             makeLink(roots + "/scores", f.table());
+         },
+         false, "/roots belongs to someone else", kRoot},
         // Above the home only a name is looked up: a file is made only in a
         // directory of the player's own.
         {"a table behind a link to a directory of root's above the home that anyone may write, with the "
@@ -1460,7 +1477,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeFile(above + "/scores", oldTable(), 0644);
              makeLink(above + "/scores", f.table());
          },
-         false, "belongs to someone else", kRoot},
+         false, "/shared belongs to someone else", kRoot},
 
         // In a user namespace that maps the player alone, root's "/" and
         // "/tmp" show as the kernel's overflow uid, 65534, as does everyone
@@ -1471,7 +1488,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          [](FileSafety& f) { makeFile(f.table(), oldTable(), 0644); }, true, "", kOwnNamespace},
         {"in a user namespace, a home of root's that anyone may write, with the sticky bit",
          Saving::kSettings, [](FileSafety& f) { f.settingsHome = sharedDirOfTheSystems(f); }, false,
-         "belongs to someone else", kRoot | kOwnNamespace},
+         "the directory {place} belongs to someone else", kRoot | kOwnNamespace},
         {"in a user namespace, a directory of root's below the home", Saving::kTable,
          [](FileSafety& f) {
              makeDir(f.home + "/shared", 0755);
@@ -1479,7 +1496,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeDir(f.home + "/shared/.corrivane", 0700);
              f.dir = f.home + "/shared/.corrivane";
          },
-         false, "belongs to someone else", kRoot | kOwnNamespace},
+         false, "/shared belongs to someone else", kRoot | kOwnNamespace},
         {"in a user namespace, a link of root's on the way", Saving::kTable,
          [](FileSafety& f) {
              makeLink(f.home, f.home + "/via");
@@ -1487,8 +1504,11 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              f.dir = f.home + "/via/.corrivane";
          },
          false, "is a link that belongs to someone else", kRoot | kOwnNamespace},
+        {"in a user namespace, a HOME that is not there", Saving::kSettings,
+         [](FileSafety& f) { f.settingsHome = f.home + "/missing"; }, false,
+         "cannot open the directory {place}: No such file or directory", kOwnNamespace},
         {"in a user namespace, a directory of someone else's on the way to a link's target outside the home",
-         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else",
+         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "/theirs belongs to someone else",
          kRoot | kOwnNamespace},
 
         // In a user namespace mapped as rootless containers map it (toolbox,
@@ -1507,7 +1527,7 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          false, "is a link that belongs to someone else", kRoot | kKeepIdNamespace},
         {"in a keep-id user namespace, a directory of someone else's on the way to a link's target outside "
          "the home",
-         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "belongs to someone else",
+         Saving::kTable, [](FileSafety& f) { theirWayToATarget(f); }, false, "/theirs belongs to someone else",
          kRoot | kKeepIdNamespace},
         {"in a keep-id user namespace, a home in a directory of someone else's", Saving::kSettings,
          [](FileSafety& f) { f.giveAway(homeBelow(f, "theirs")); }, true, "", kRoot | kKeepIdNamespace},
@@ -1831,9 +1851,9 @@ int saveWhileAnotherGameHoldsTheLock(const std::string& table, OtherGame does,
         close(held[0]);
         close(busy[1]);
         alarm(kLimitSeconds);
-        const corrivane::FileDescriptor lock = lockTakenBeside(table);
+        corrivane::FileDescriptor lock;
         char go = 0;
-        if (!lock || write(held[1], "h", 1) != 1) _exit(2);
+        if (!lockTakenBeside(table, lock) || write(held[1], "h", 1) != 1) _exit(2);
         if (read(busy[0], &go, 1) != 1) _exit(3);
         if (does == OtherGame::kSavesAndLetsGo) _exit(theirSave() ? 0 : 4);
         while (read(busy[0], &go, 1) == 1) continue;  // until the save has ended

@@ -38,6 +38,14 @@ std::string errnoText(int error)
     return std::strerror(error);
 }
 
+// The time on a clock that only goes forward, in milliseconds.
+int64_t millisecondsNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool isAbsolute(const std::string& path)
 {
     return !path.empty() && path[0] == '/';
@@ -48,6 +56,15 @@ std::string joined(const std::string& from, const std::string& path)
 {
     if (path.empty() || isAbsolute(path) || from == ".") return path;
     return from == "/" ? "/" + path : from + "/" + path;
+}
+
+// The directory a path names its last entry in, up to the last "/": "name"
+// lies in ".", "/name" in "/".
+std::string dirOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // ---- 1. Places and the rules
@@ -74,12 +91,22 @@ enum class Role { kOnTheWay, kThePlace };
 class AboveHome {
   public:
     // Climbs from the home as the kernel resolves it, as the player's shell
-    // does. A home that cannot be opened leaves nothing above it.
+    // does. A home that is not there (or no directory) lies in the deepest
+    // directory of its path that is: that one is above it too, so that a
+    // path into the home fails where the home is missing.
     AboveHome()
     {
-        FileDescriptor here(open(homeDirectory(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        std::string home = homeDirectory();
+        bool isTheHome = true;
+        FileDescriptor here(open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        while (!here && home != "/" && home != ".") {
+            home = dirOf(home.substr(0, home.find_last_not_of('/') + 1));
+            isTheHome = false;
+            here = FileDescriptor(open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        }
         struct stat st {};
         if (!here || fstat(here.get(), &st) != 0) return;
+        if (!isTheHome) dirs_.push_back(st);
         for (int depth = 0; depth < kMaxDepth; ++depth) {
             FileDescriptor up(openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             struct stat upSt {};
@@ -155,27 +182,6 @@ bool isOwnRegularFile(const struct stat& st, const std::string& subject, std::st
 
 // ---- 2. The walk
 
-// "dir/base" split at the last "/": "name" lies in ".", "/name" in "/".
-void splitPath(const std::string& path, std::string& dir, std::string& base)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        dir = ".";
-        base = path;
-    } else {
-        dir = slash == 0 ? "/" : path.substr(0, slash);
-        base = path.substr(slash + 1);
-    }
-}
-
-std::string dirOf(const std::string& path)
-{
-    std::string dir;
-    std::string base;
-    splitPath(path, dir, base);
-    return dir;
-}
-
 // The names of a path between its slashes, without the empty ones (of
 // doubled or trailing slashes) and without ".", which stays where it is.
 std::deque<std::string> stepsOf(const std::string& path)
@@ -230,8 +236,11 @@ Place startOf(const Place& from, const std::string& path)
 // One way through the names of a path, from the current directory (an
 // absolute path from "/"), and of every link it meets, the last name's
 // included. Every directory is checked before a name is looked up in it,
-// on the directory opened itself, so nothing can be swapped in between; the
-// links followed are counted across the whole way, 16 at most.
+// on the directory opened itself, so nothing can be swapped in between: as
+// the place when the name is the last (where a link there is followed, the
+// link's directory too, as the game's files lie beside their links), else
+// as a directory on the way. The links followed are counted across the
+// whole way, 16 at most.
 class Walk {
   public:
     // Finds the place of the path and its last name. A link at the last name
@@ -286,9 +295,9 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
     while (!steps.empty()) {
         const std::string step = steps.front();
         steps.pop_front();
-        if (!safeToLookIn(here, Role::kOnTheWay, aboveHome_, why)) return false;
-        const std::string shown = here.pathOf(step);
         const bool last = steps.empty();
+        if (!safeToLookIn(here, last ? Role::kThePlace : Role::kOnTheWay, aboveHome_, why)) return false;
+        const std::string shown = here.pathOf(step);
         if (last && lastLink == LastLink::kKeep) {
             name = step;
             break;
@@ -335,7 +344,9 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
     // Opened again to be read, which syncing it needs: "." cannot be swapped.
     Place opened{FileDescriptor(openat(here.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), here.shown};
     if (!opened.dir) return cannotOpen();
-    if (!safeToLookIn(opened, Role::kThePlace, aboveHome_, why)) return false;
+    // Judged as the place already, unless the path (or a link at its last
+    // name) ended in a directory of its own, as "/" does.
+    if (name.empty() && !safeToLookIn(opened, Role::kThePlace, aboveHome_, why)) return false;
     found.place = std::move(opened);
     found.name = name;
     return true;
@@ -559,16 +570,16 @@ bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
         return false;
     }
     if (!isOwnRegularFile(st, "the lock file " + shown, why)) return false;
-    for (int waited = 0; flock(file.get(), LOCK_EX | LOCK_NB) != 0;) {
+    const int64_t giveUpAt = millisecondsNow() + kLockWaitMs;
+    while (flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK || waited >= kLockWaitMs) {
+        if (errno != EWOULDBLOCK || millisecondsNow() >= giveUpAt) {
             why = "cannot lock " + shown + ": " +
                   (errno == EWOULDBLOCK ? std::string("another game holds it") : errnoText(errno));
             return false;
         }
         timespec pause{0, kLockPollMs * 1000000L};
         nanosleep(&pause, nullptr);
-        waited += kLockPollMs;
     }
     lock = std::move(file);
     return true;
