@@ -134,43 +134,42 @@ TEST_F(HighscoreFile, AHomeTooLongFallsBackToTheCurrentDirectoryWithOneLine)
     }
 }
 
+// A missing directory is made private, with its message; one that is there
+// is left alone; one that cannot be made is named on stderr once, with the
+// real reason, beside the message on stdout.
 TEST_F(HighscoreFile, MissingDirectoryIsMadePrivateWithItsMessage)
-{
-    std::string dir = home + "/.corrivane";
-    Output o = capture([&] { makeHighscoreDirectory(dir.c_str()); });
-    EXPECT_EQ(o.out, support::kNoDir);
-    struct stat st {};
-    ASSERT_EQ(stat(dir.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
-
-    o = capture([&] { makeHighscoreDirectory(dir.c_str()); });
-    EXPECT_EQ(o.out, "") << "an existing directory is left alone";
-    EXPECT_EQ(o.err, "");
-}
-
-// A directory that cannot be made is named on stderr once, with the real
-// reason, beside the message on stdout.
-TEST_F(HighscoreFile, ADirectoryThatCannotBeMadeSaysWhyOnce)
 {
     writeFile(home + "/plain", "x");
     ASSERT_EQ(mkdir((home + "/open").c_str(), 0777), 0);
     ASSERT_EQ(chmod((home + "/open").c_str(), 0777), 0);
+    const std::string made = home + "/.corrivane";
     struct Case {
         std::string dir;
-        std::string why;
+        std::string out;
+        std::string why;  // why it cannot be made, or "" when it is there after
     };
     const Case cases[] = {
-        {home + "/gone/.corrivane", "cannot open the directory " + home + "/gone: No such file or directory"},
-        {home + "/plain/.corrivane", home + "/plain is not a directory"},
-        {home + "/open/.corrivane", "the directory " + home + "/open may be written by others"},
+        {made, support::kNoDir, ""},
+        {made, "", ""},  // there now: left alone
+        {home + "/gone/.corrivane", support::kNoDir + support::kDirFailed,
+         "cannot open the directory " + home + "/gone: No such file or directory"},
+        {home + "/plain/.corrivane", support::kNoDir + support::kDirFailed, home + "/plain is not a directory"},
+        {home + "/open/.corrivane", support::kNoDir + support::kDirFailed,
+         "the directory " + home + "/open may be written by others"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
         Output o = capture([&] { makeHighscoreDirectory(c.dir.c_str()); });
-        EXPECT_EQ(o.out, support::kNoDir + support::kDirFailed);
-        EXPECT_EQ(o.err, "Cannot make " + c.dir + ": " + c.why + "\n");
-        EXPECT_FALSE(fileExists(c.dir));
+        EXPECT_EQ(o.out, c.out);
+        EXPECT_EQ(o.err, c.why.empty() ? "" : "Cannot make " + c.dir + ": " + c.why + "\n");
+        struct stat st {};
+        if (!c.why.empty()) {
+            EXPECT_NE(lstat(c.dir.c_str(), &st), 0);
+            continue;
+        }
+        ASSERT_EQ(stat(c.dir.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
     }
 }
 

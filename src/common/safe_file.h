@@ -5,8 +5,8 @@
 // walked one name at a time from "/" (or, when relative, from the current
 // directory), and nothing is written unless no one but the player could have
 // planted what the walk met. The directories above the player's home (HOME,
-// or the current directory without it) are not judged: whoever may write
-// them may replace the home itself. Otherwise:
+// or the current directory without it) are not judged on the way: whoever
+// may write them may replace the home itself. Otherwise:
 // - every directory a name is looked up in belongs to the player or root,
 //   and no one else may replace its entries: others may not write it, nor
 //   its group unless that group is known to hold its owner alone and no ACL

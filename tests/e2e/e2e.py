@@ -544,7 +544,7 @@ def scenario_game_leave(s, args):
     target = min(max(board.groups(), key=len))
     player.point(target)
     player.click(button=3)
-    player.expect_screen("the board after a right-button removal")
+    player.expect_screen("the board after a right-button removal", timeout=SHOW)
     s.press("Escape")
     wait_menu(s)
     # A second game, left with the window's close request.
