@@ -91,11 +91,12 @@ bool groupHoldsOnly(gid_t group, uid_t owner)
     return primaryMembersAreOnly(group, owner, ownerFound) && ownerFound;
 }
 
-// Whether the access ACL of the open directory names a user or a group: then
-// the group permission bits are the ACL's mask, and whoever it names may
-// write as far as they allow. False when it names no one, has no ACL, or
-// its file system keeps none; `known` is false when it could not be read.
-bool aclNamesSomeone(int dir, bool& known)
+// Whether the access ACL of the open directory may let someone but the
+// owner and the group write: it names a user or a group, and then the group
+// permission bits are its mask, which lets whoever it names write as far as
+// they allow; or it cannot be read. False when it names no one, when there
+// is none, and where the file system keeps none.
+bool aclMayNameSomeone(int dir)
 {
     // The entries as the kernel hands them out: a 4-byte version, then a
     // 2-byte tag, 2-byte permissions and 4-byte id each, little-endian.
@@ -103,25 +104,17 @@ bool aclNamesSomeone(int dir, bool& known)
     constexpr uint16_t kNamedGroup = 0x08;
     constexpr size_t kHeader = 4;
     constexpr size_t kEntry = 8;
+    constexpr const char* kAccessAcl = "system.posix_acl_access";
     // A directory opened only as a place (O_PATH) has no xattr calls of its
     // own; its name in /proc leads to it.
     char name[40];
     std::snprintf(name, sizeof name, "/proc/self/fd/%d", dir);
-    known = true;
-    std::vector<unsigned char> acl(kHeader + 32 * kEntry);
-    ssize_t size = getxattr(name, "system.posix_acl_access", acl.data(), acl.size());
-    if (size < 0 && errno == ERANGE) {
-        size = getxattr(name, "system.posix_acl_access", nullptr, 0);
-        if (size > 0) {
-            acl.resize(static_cast<size_t>(size));
-            size = getxattr(name, "system.posix_acl_access", acl.data(), acl.size());
-        }
-    }
-    if (size < 0) {
-        known = errno == ENODATA || errno == ENOTSUP;
-        return false;
-    }
-    for (size_t at = kHeader; at + kEntry <= static_cast<size_t>(size); at += kEntry) {
+    const ssize_t needed = getxattr(name, kAccessAcl, nullptr, 0);
+    if (needed < 0) return errno != ENODATA && errno != ENOTSUP;
+    std::vector<unsigned char> acl(static_cast<size_t>(needed));
+    // Read again: an ACL that changed size meanwhile is not known.
+    if (getxattr(name, kAccessAcl, acl.data(), acl.size()) != needed) return true;
+    for (size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
         const uint16_t tag = static_cast<uint16_t>(acl[at] | acl[at + 1] << 8);
         if (tag == kNamedUser || tag == kNamedGroup) return true;
     }
@@ -142,9 +135,7 @@ bool othersMayReplaceEntries(int dir, const struct stat& st)
     if ((st.st_mode & S_ISVTX) != 0) return false;
     if ((st.st_mode & S_IWOTH) != 0) return true;
     if ((st.st_mode & S_IWGRP) == 0) return false;
-    bool known = false;
-    if (aclNamesSomeone(dir, known) || !known) return true;
-    return !groupHoldsOnly(st.st_gid, st.st_uid);
+    return aclMayNameSomeone(dir) || !groupHoldsOnly(st.st_gid, st.st_uid);
 }
 
 }  // namespace corrivane
