@@ -101,8 +101,9 @@ TEST_F(AbuseHighscore, NowhereToKeepTheTableStillShowsItAndGoesOn)
     const Case cases[] = {
         {"HOME is a regular file", home + "/plain-file", "",
          kNoConfig + kNoDir + kDirFailed + kNoFile + kNotSaved + kNotSaved + kFarewell,
-         "cannot look at " + home + "/plain-file/.corrivane: Not a directory",
-         "Cannot make " + home + "/plain-file/.corrivane: " + home + "/plain-file is not a directory\n"},
+         "cannot open the directory " + home + "/plain-file: Not a directory",
+         "Cannot make " + home + "/plain-file/.corrivane: cannot open the directory " + home +
+             "/plain-file: Not a directory\n"},
         {"the high-score directory is a regular file", home + "/other", home + "/other/.corrivane",
          kNoConfig + kNoFile + kNotSaved + kNotSaved + kFarewell,
          home + "/other/.corrivane is not a directory", ""},

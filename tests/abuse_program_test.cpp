@@ -28,9 +28,10 @@ TEST_F(AbuseProgram, HomeThatCannotHoldFilesLeavesTheGamePlayable)
     };
     writeFile(home + "/plain-file", "not a directory\n");
     const Case cases[] = {
-        {"HOME is a regular file", home + "/plain-file", home + "/plain-file is not a directory"},
+        {"HOME is a regular file", home + "/plain-file",
+         "cannot open the directory " + home + "/plain-file: Not a directory"},
         {"HOME lies under a regular file", home + "/plain-file/home",
-         "cannot look at " + home + "/plain-file/home: Not a directory"},
+         "cannot open the directory " + home + "/plain-file/home: Not a directory"},
         {"HOME does not exist", home + "/gone/away",
          "cannot open the directory " + home + "/gone/away: No such file or directory"},
     };

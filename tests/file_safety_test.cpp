@@ -16,7 +16,8 @@
 // (tests/CMakeLists.txt, FILE_WRAPPED): the bytes of the next temporary
 // names, so that a case can plant at the very name the save will try; a
 // file's or a directory's sync, the rename, a group change, a directory's
-// ACL read or a read of one file part-way that fails; the first time a save
+// ACL read, the lookup of a name or a read of one file part-way that fails;
+// the first time a save
 // finds a lock held by someone else, which the test hears through a pipe;
 // the writer's steps in order; and the account and group database, which a
 // case may replace with a small one of its own.
@@ -45,6 +46,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +100,7 @@ struct FileCalls {
     bool failRename = false;
     bool failChown = false;
     bool failAclRead = false;  // getxattr fails with EIO
+    std::string failLookup;    // the name whose lookup, an O_PATH openat, fails with EIO
     // The writer's steps, each followed by ", ": "fchmod 0600 -> 0640" (the
     // file's mode then, and the new one), "fsync file", "fsync directory",
     // "rename".
@@ -156,6 +159,7 @@ void __real_setpwent();
 void __real_endpwent();
 ssize_t __real_read(int fd, void* buffer, size_t count);
 int __real_flock(int fd, int operation);
+int __real_openat(int dir, const char* path, int flags, ...);
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -276,6 +280,22 @@ int __wrap_getpwent_r(passwd* entry, char* buffer, size_t size, passwd** found)
     fillAccount(db.accounts[db.next++], entry);
     *found = entry;
     return 0;
+}
+
+int __wrap_openat(int dir, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list rest;
+        va_start(rest, flags);
+        mode = va_arg(rest, mode_t);
+        va_end(rest);
+    }
+    if ((flags & O_PATH) != 0 && fileCalls().failLookup == path) {
+        errno = EIO;
+        return -1;
+    }
+    return __real_openat(dir, path, flags, mode);
 }
 
 // The file chosen gives its first bytes, then fails as a disk that fails
@@ -856,10 +876,15 @@ class PlantedEntries : public FileSafety {
         // Taking the lock may make the lock file, and nothing else is new.
         if (placeBefore.count("highscore.4.lock") == 0) placeAfter.erase("highscore.4.lock");
         if (!c.saved) {
-            // A reason may name the directory the file is saved in as "{place}".
+            // A reason may name the directory the file is saved in as
+            // "{place}", and the home as "{home}".
             std::string reason = c.reason;
-            const size_t named = reason.find("{place}");
-            if (named != std::string::npos) reason.replace(named, std::strlen("{place}"), place);
+            auto put = [&](const std::string& name, const std::string& path) {
+                const size_t at = reason.find(name);
+                if (at != std::string::npos) reason.replace(at, name.size(), path);
+            };
+            put("{place}", place);
+            put("{home}", settingsHome);
             EXPECT_NE(r.err.find(reason), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(file), std::string::npos) << "stderr names the file: " << r.err;
             EXPECT_EQ(placeAfter, placeBefore) << "nothing may be written";
@@ -868,15 +893,16 @@ class PlantedEntries : public FileSafety {
         }
         EXPECT_EQ(r.err, "");
         // The file, or the file its link leads to, is the player's and holds
-        // the new bytes with the mode it had (a file of one name; a new one,
-        // or one with other names, gets that of a new file); everything else
-        // is as it was, the link included.
+        // the new bytes with the mode it had (less the write bits of group and
+        // others for a file with other names; a new one gets that of a new
+        // file); everything else is as it was, the link included.
         struct stat after {};
         ASSERT_EQ(lstat(target.c_str(), &after), 0);
         EXPECT_TRUE(S_ISREG(after.st_mode));
         EXPECT_EQ(after.st_uid, people.player.uid);
-        EXPECT_EQ(after.st_mode & 07777,
-                  existed && before.st_nlink == 1 ? before.st_mode & 07777 : 0666 & ~currentUmask());
+        EXPECT_EQ(after.st_mode & 07777, !existed               ? 0666 & ~currentUmask()
+                                         : before.st_nlink == 1 ? before.st_mode & 07777
+                                                                : before.st_mode & 0755);
         const std::string bytes = readFile(target);
         EXPECT_NE(bytes.find(c.saving == Saving::kSettings ? "NrOfBalls = 5" : "planted;5000;"),
                   std::string::npos)
@@ -1016,6 +1042,43 @@ std::string homeBelow(FileSafety& f, const std::string& above)
     return aboveHome;
 }
 
+// A table, and beside it a lock file that anyone may write, whose path is
+// returned.
+std::string lockOpenToAll(FileSafety& f)
+{
+    makeFile(f.table(), FileSafety::oldTable(), 0644);
+    makeFile(f.table() + ".lock", "", 0666);
+    return f.table() + ".lock";
+}
+
+// The home is reached through a link of root's, as "/home -> var/home" is on
+// image-based desktops: HOME is "homes/player", through the link "homes" to
+// "var", or, when `homeIsTheLink`, the link "player" to "var/player" itself.
+void homeThroughALinkOfRoots(FileSafety& f, bool homeIsTheLink)
+{
+    const std::string real = homeBelow(f, "var") + "/player";
+    const std::string link = f.home + (homeIsTheLink ? "/player" : "/homes");
+    makeLink(homeIsTheLink ? real : f.home + "/var", link);
+    f.keepTheSystems(link);
+    f.settingsHome = homeIsTheLink ? link : link + "/player";
+    f.dir = f.settingsHome + "/.corrivane";
+}
+
+// Someone else's link to a private directory of the player's, in a directory
+// of root's above the home that anyone may write, with the sticky bit (as
+// /tmp); the table is the player's link through it.
+void theirLinkAboveTheHome(FileSafety& f)
+{
+    const std::string above = homeBelow(f, "shared");
+    ASSERT_EQ(chmod(above.c_str(), 01777), 0);
+    f.keepTheSystems(above);
+    f.victim = f.elsewhere + "/highscore.4";
+    f.victimIsATable();
+    makeLink(f.elsewhere, above + "/theirs");
+    f.giveAway(above + "/theirs");
+    makeLink(above + "/theirs/highscore.4", f.table());
+}
+
 // The table is the player's link to a table of the player's kept outside
 // the home, in a directory of its own in a directory of someone else's, who
 // could swap that directory for another.
@@ -1051,6 +1114,15 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(chmod(f.home.c_str(), 0777), 0);
          },
          false, "may be written by others"},
+        {"a home others may write, with the table below it", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             ASSERT_EQ(chmod(f.home.c_str(), 0777), 0);
+         },
+         false, "the directory {home} may be written by others"},
+        {"a link to the home as the settings file", Saving::kSettings,
+         [](FileSafety& f) { makeLink(".", f.settings()); }, false,
+         "the file it links to, {home}, is a directory"},
         {"a settings file the player may not write", Saving::kSettings,
          [&](FileSafety& f) { makeFile(f.settings(), oldSettings, 0444); }, false, "it may not be written"},
         {"a 0600 settings file", Saving::kSettings,
@@ -1137,6 +1209,14 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              ASSERT_EQ(link(f.victim.c_str(), f.table().c_str()), 0);
          },
          true, ""},
+        // The player's own backup of a private table, as a second name: the
+        // new table is no more open than the old, and the backup keeps it.
+        {"a 0600 table with the player's backup as a second name", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0600);
+             ASSERT_EQ(link(f.table().c_str(), (f.dir + "/highscore.4.bak").c_str()), 0);
+         },
+         true, ""},
         {"a home the player may not write, with no high-score directory yet", Saving::kTable,
          [](FileSafety& f) {
              ASSERT_EQ(rmdir(f.dir.c_str()), 0);
@@ -1193,6 +1273,20 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
         {"a line too long above ten records", Saving::kTable,
          [&](FileSafety& f) { makeFile(f.table(), longLine, 0644); }, false,
          "line 6 is longer than 127 characters"},
+        // What is at the file's name cannot be looked up: no new file is put
+        // over an entry the save never saw.
+        {"a settings file whose name cannot be looked up", Saving::kSettings,
+         [&](FileSafety& f) {
+             makeFile(f.settings(), oldSettings, 0644);
+             fileCalls().failLookup = ".corrivanerc";
+         },
+         false, "cannot look at {home}/.corrivanerc: Input/output error"},
+        {"a table whose name cannot be looked up", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0644);
+             fileCalls().failLookup = "highscore.4";
+         },
+         false, "cannot look at {place}/highscore.4: Input/output error"},
         {"a home the player may not write, with a settings file in it", Saving::kSettings,
          [&](FileSafety& f) {
              makeFile(f.settings(), oldSettings, 0644);
@@ -1324,13 +1418,15 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              f.giveAway(shared + "/alice");
          },
          false, "is a link that belongs to someone else", kRoot},
+        // HOME is reached as the player's shell reaches it, through whatever
+        // link: nothing on the way to the home is judged.
         {"a HOME ending in a slash, at a link of someone else's", Saving::kSettings,
          [](FileSafety& f) {
              makeLink(f.elsewhere, f.home + "/via");
              f.giveAway(f.home + "/via");
              f.settingsHome = f.home + "/via/";
          },
-         false, "is a link that belongs to someone else", kRoot},
+         true, "", kRoot},
         {"a link of root's on the way", Saving::kTable,
          [](FileSafety& f) {
              makeLink(f.home, f.home + "/via");
@@ -1367,12 +1463,24 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          false, "the directory {place} belongs to someone else", kRoot},
         {"a lock file of someone else's", Saving::kTable,
-         [](FileSafety& f) {
-             makeFile(f.table(), oldTable(), 0644);
-             makeFile(f.table() + ".lock", "", 0666);
-             f.giveAway(f.table() + ".lock");
+         [](FileSafety& f) { f.giveAway(lockOpenToAll(f)); }, false, ".lock belongs to someone else", kRoot},
+        // A file of root's, open to all, in the player's directory is not the
+        // player's: it stays as it was.
+        {"a settings file of root's that anyone may write", Saving::kSettings,
+         [&](FileSafety& f) {
+             makeFile(f.settings(), oldSettings, 0666);
+             f.keepTheSystems(f.settings());
          },
-         false, ".lock belongs to someone else", kRoot},
+         false, "it belongs to someone else", kRoot},
+        {"a table of root's that anyone may write", Saving::kTable,
+         [](FileSafety& f) {
+             makeFile(f.table(), oldTable(), 0666);
+             f.keepTheSystems(f.table());
+         },
+         false, "it belongs to someone else", kRoot},
+        {"a lock file of root's that anyone may write", Saving::kTable,
+         [](FileSafety& f) { f.keepTheSystems(lockOpenToAll(f)); }, false, ".lock belongs to someone else",
+         kRoot},
         // In a directory others may write with the sticky bit, someone else
         // plants the file itself, open to all: it stays theirs, as it was.
         {"a table of someone else's in a shared high-score directory", Saving::kTable,
@@ -1443,6 +1551,9 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
              makeLink(above + "/theirs/highscore.4", f.table());
          },
          false, "is a link that belongs to someone else", kRoot},
+        {"a link of someone else's in a shared directory above the home, reached through the player's link",
+         Saving::kTable, [](FileSafety& f) { theirLinkAboveTheHome(f); }, false,
+         "is a link that belongs to someone else", kRoot},
         {"a home that others may write, below a directory of the player's", Saving::kSettings,
          [](FileSafety& f) {
              homeBelow(f, "mine");
@@ -1531,6 +1642,17 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          kRoot | kKeepIdNamespace},
         {"in a keep-id user namespace, a home in a directory of someone else's", Saving::kSettings,
          [](FileSafety& f) { f.giveAway(homeBelow(f, "theirs")); }, true, "", kRoot | kKeepIdNamespace},
+        // There root's links show as 65534's too; the way to the home is the
+        // kernel's, as the shell's, but a link below it is judged, and so is
+        // every link on the way to a link's target, whoever 65534 stands for.
+        {"in a keep-id user namespace, a home reached through a link of root's", Saving::kTable,
+         [](FileSafety& f) { homeThroughALinkOfRoots(f, false); }, true, "", kRoot | kKeepIdNamespace},
+        {"in a keep-id user namespace, a HOME that is a link of root's", Saving::kSettings,
+         [](FileSafety& f) { homeThroughALinkOfRoots(f, true); }, true, "", kRoot | kKeepIdNamespace},
+        {"in a keep-id user namespace, a link of someone else's in a shared directory above the home, "
+         "reached through the player's link",
+         Saving::kTable, [](FileSafety& f) { theirLinkAboveTheHome(f); }, false,
+         "is a link that belongs to someone else", kRoot | kKeepIdNamespace},
     };
     std::string notRun;
     for (const Planted& c : cases) {
@@ -1768,7 +1890,7 @@ TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
 // In a directory that gives new files its own group (setgid), the new copy
 // of a table gets the old one's group back; where it cannot, the old group's
 // permission bits are not given to the directory's group. A table with
-// another name gives neither: the new copy is made as a new file.
+// another name does not give its group, so its group's bits go too.
 TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
 {
     if (!people.rootPlants) GTEST_SKIP() << "only root can give the directory a group the player is not in";
@@ -1789,7 +1911,7 @@ TEST_F(FileSafety, ASavedFileKeepsItsGroupOrGivesItsBitsToNoOtherGroup)
          "Saved " + table() + " without the permissions of its group: cannot give it group " +
              std::to_string(mine) + " again: Operation not permitted\n"},
         {"a group that cannot be given back, and had no permissions", 0604, true, false, theirs, 0604, ""},
-        {"a table with another name", 0660, false, true, theirs, 0666 & ~currentUmask(), ""},
+        {"a table with another name", 0660, false, true, theirs, 0600, ""},
     };
     ASSERT_EQ(chown(dir.c_str(), static_cast<uid_t>(-1), theirs), 0);
     ASSERT_EQ(chmod(dir.c_str(), 02700), 0);

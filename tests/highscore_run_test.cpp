@@ -130,7 +130,7 @@ TEST_F(HighscoreRun, WithoutADirectoryTheGameGoesOnAndSaysItCouldNotSave)
                                 home + "/missing: No such file or directory\n";
     const std::string why = "Cannot save " + home +
                             "/missing/.corrivane/highscore.4: cannot open the directory " + home +
-                            "/missing/.corrivane: No such file or directory\n";
+                            "/missing: No such file or directory\n";
     EXPECT_EQ(o.err, notMade + why + why) << "the directory and each failed save say why";
     EXPECT_EQ(remaining(), 0u);
     EXPECT_TRUE(placeShows(1, "zed"));

@@ -51,32 +51,20 @@ bool isAbsolute(const std::string& path)
     return !path.empty() && path[0] == '/';
 }
 
-// The path of an entry given relative to a directory shown as `from`.
-std::string joined(const std::string& from, const std::string& path)
-{
-    if (path.empty() || isAbsolute(path) || from == ".") return path;
-    return from == "/" ? "/" + path : from + "/" + path;
-}
-
-// The directory a path names its last entry in, up to the last "/": "name"
-// lies in ".", "/name" in "/".
-std::string dirOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // ---- 1. Places and the rules
 
-// A directory opened to work in, and its path as the messages show it. A
-// place not opened is the current directory, shown as ".".
+// A directory opened to work in, and its path as the messages show it.
 struct Place {
     FileDescriptor dir;
-    std::string shown = ".";
+    std::string shown;
 
-    int at() const { return dir ? dir.get() : AT_FDCWD; }
-    std::string pathOf(const std::string& name) const { return joined(shown, name); }
+    // The path of an entry given relative to it; "" is the place itself.
+    std::string pathOf(const std::string& name) const
+    {
+        if (name.empty()) return shown;
+        if (isAbsolute(name) || shown == ".") return name;
+        return shown == "/" ? "/" + name : shown + "/" + name;
+    }
 };
 
 // Where the walk meets a directory: on the way to the place, where a name is
@@ -84,31 +72,20 @@ struct Place {
 enum class Role { kOnTheWay, kThePlace };
 
 // The directories above the player's home, from its parent up to "/", known
-// by device and inode, wherever a path meets them. Whoever may write one of
-// them may replace the home itself, so judging them protects nothing; it
-// would only refuse every save where they belong to someone the player
+// by device and inode, wherever a link's way meets them. Whoever may write
+// one of them may replace the home itself, so judging them protects nothing;
+// it would only refuse every save where they belong to someone the player
 // cannot see, as the host's root in a rootless container.
 class AboveHome {
   public:
-    // Climbs from the home as the kernel resolves it, as the player's shell
-    // does. A home that is not there (or no directory) lies in the deepest
-    // directory of its path that is: that one is above it too, so that a
-    // path into the home fails where the home is missing.
-    AboveHome()
+    // Climbs from the home, opened as the kernel resolves it.
+    explicit AboveHome(int home)
     {
-        std::string home = homeDirectory();
-        bool isTheHome = true;
-        FileDescriptor here(open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        while (!here && home != "/" && home != ".") {
-            home = dirOf(home.substr(0, home.find_last_not_of('/') + 1));
-            isTheHome = false;
-            here = FileDescriptor(open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        }
         struct stat st {};
-        if (!here || fstat(here.get(), &st) != 0) return;
-        if (!isTheHome) dirs_.push_back(st);
+        if (home < 0 || fstat(home, &st) != 0) return;
+        FileDescriptor here;
         for (int depth = 0; depth < kMaxDepth; ++depth) {
-            FileDescriptor up(openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            FileDescriptor up(openat(here ? here.get() : home, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             struct stat upSt {};
             if (!up || fstat(up.get(), &upSt) != 0 || isSame(upSt, st)) return;  // "/" is its own parent
             dirs_.push_back(upSt);
@@ -226,36 +203,63 @@ struct Found {
     std::string shown() const { return place.pathOf(name); }
 };
 
-// The place "/" for an absolute path, else the directory `from` opened again.
-Place startOf(const Place& from, const std::string& path)
+// The place "/", where an absolute path or link target begins.
+Place theRoot()
 {
-    if (isAbsolute(path)) return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
-    return Place{FileDescriptor(openat(from.at(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC)), from.shown};
+    return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
 }
 
-// One way through the names of a path, from the current directory (an
-// absolute path from "/"), and of every link it meets, the last name's
-// included. Every directory is checked before a name is looked up in it,
-// on the directory opened itself, so nothing can be swapped in between: as
-// the place when the name is the last (where a link there is followed, the
-// link's directory too, as the game's files lie beside their links), else
-// as a directory on the way. The links followed are counted across the
-// whole way, 16 at most.
+// One way through the names of a path, and of every link it meets, the last
+// name's included. A path in the home begins at the home, opened once as the
+// kernel resolves HOME (the current directory without it), as the player's
+// shell reaches it: nothing on the way there is judged, links included. Any
+// other path begins at "/", or in the current directory when relative.
+// Every directory is checked before a name is looked up in it, on the
+// directory opened itself, so nothing can be swapped in between: as the
+// place when the name is the last (where a link there is followed, the
+// link's directory too, as the game's files lie beside their links), else as
+// a directory on the way. The links followed are counted across the whole
+// way, 16 at most.
 class Walk {
   public:
+    Walk();
+
     // Finds the place of the path and its last name. A link at the last name
     // is followed for kFollow, to the place of its target, until the name
     // holds something else or nothing.
     bool find(const char* path, LastLink lastLink, Found& found, std::string& why);
 
   private:
+    // Where the path begins, with errno set when it cannot be opened, and
+    // the names of the path from there.
+    Place start(const std::string& path, std::deque<std::string>& steps);
     // Reads where the opened link points, when it may be followed.
     bool readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
                   std::string& target, std::string& why);
 
+    Place home_;
+    int homeError_;  // why the home could not be opened
     AboveHome aboveHome_;
     int linksLeft_ = kMaxLinks;
 };
+
+Walk::Walk()
+    : home_{FileDescriptor(open(homeDirectory(), O_PATH | O_DIRECTORY | O_CLOEXEC)), homeDirectory()},
+      homeError_(home_.dir ? 0 : errno),
+      aboveHome_(home_.dir.get())
+{
+}
+
+Place Walk::start(const std::string& path, std::deque<std::string>& steps)
+{
+    const std::string inHome = home_.shown + "/";
+    const bool fromHome = path.compare(0, inHome.size(), inHome) == 0;
+    steps = stepsOf(fromHome ? path.substr(inHome.size()) : path);
+    errno = homeError_;
+    if (fromHome) return std::move(home_);
+    if (isAbsolute(path)) return theRoot();
+    return Place{FileDescriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), "."};
+}
 
 bool Walk::readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
                     std::string& target, std::string& why)
@@ -281,16 +285,13 @@ bool Walk::readLink(const FileDescriptor& link, const struct stat& st, const std
 
 bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& why)
 {
-    // The directory the names lead to, as the messages show it: the path's,
-    // or the target's of a link at the last name.
-    std::string way = dirOf(path);
-    auto cannotOpen = [&] {
-        why = "cannot open the directory " + way + ": " + errnoText(errno);
+    auto cannotOpen = [&](const std::string& dir) {
+        why = "cannot open the directory " + dir + ": " + errnoText(errno);
         return false;
     };
-    Place here = startOf(Place{}, path);
-    if (!here.dir) return cannotOpen();
-    std::deque<std::string> steps = stepsOf(path);
+    std::deque<std::string> steps;
+    Place here = start(path, steps);
+    if (!here.dir) return cannotOpen(here.shown);
     std::string name;  // the last name, once reached
     while (!steps.empty()) {
         const std::string step = steps.front();
@@ -309,7 +310,7 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
                 name = step;
                 break;
             }
-            if (!last) return cannotOpen();
+            if (!last) return cannotOpen(shown);
             why = "cannot look at " + shown + ": " + errnoText(errno);
             return false;
         }
@@ -324,26 +325,22 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
             continue;
         }
         if (!S_ISLNK(st.st_mode)) {
-            why = steps.size() == 1 ? shown + " is not a directory"
-                                    : "cannot look at " + way + ": " + errnoText(ENOTDIR);
+            why = shown + " is not a directory";
             return false;
         }
         std::string target;
         if (!readLink(entry, st, shown, target, why)) return false;
-        if (last) {
-            way = here.pathOf(dirOf(target));
-            found.throughLink = true;
-        }
+        if (last) found.throughLink = true;
         const std::deque<std::string> more = stepsOf(target);
         steps.insert(steps.begin(), more.begin(), more.end());
         if (isAbsolute(target)) {
-            here = startOf(here, target);
-            if (!here.dir) return cannotOpen();
+            here = theRoot();
+            if (!here.dir) return cannotOpen("/");
         }
     }
     // Opened again to be read, which syncing it needs: "." cannot be swapped.
     Place opened{FileDescriptor(openat(here.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), here.shown};
-    if (!opened.dir) return cannotOpen();
+    if (!opened.dir) return cannotOpen(here.shown);
     // Judged as the place already, unless the path (or a link at its last
     // name) ended in a directory of its own, as "/" does.
     if (name.empty() && !safeToLookIn(opened, Role::kThePlace, aboveHome_, why)) return false;
@@ -352,7 +349,7 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
     return true;
 }
 
-// Finds the place of the path from the current directory; see Walk::find.
+// Finds the place of the path; see Walk.
 bool findPlace(const char* path, LastLink lastLink, Found& found, std::string& why)
 {
     return Walk().find(path, lastLink, found, why);
@@ -369,12 +366,6 @@ struct OldFile {
     {
         return found.throughLink ? "the file it links to, " + found.shown() + "," : std::string("it");
     }
-
-    // Whether the new copy takes its group and permission bits. A file with
-    // other names gives nothing: those may be someone else's hard links, in
-    // a directory they may write, to a file of the player's that is open to
-    // them; the new copy is then made as if no file had been there.
-    bool givesItsBits() const { return found.there && found.st.st_nlink == 1; }
 };
 
 // Finds the file, following links at its name, and looks at what is there:
@@ -384,7 +375,7 @@ bool findTheFile(const char* path, OldFile& file, std::string& why)
     if (!findPlace(path, LastLink::kFollow, file.found, why)) return false;
     const Found& found = file.found;
     if (found.name.empty()) {
-        why = file.subject() + " is not a regular file";
+        why = file.subject() + " is a directory";
         return false;
     }
     if (!found.there) return true;
@@ -495,22 +486,29 @@ class NewCopy {
 // The new copy of a file that is there was made open to the player alone. It
 // is given the old one's group and bits before any byte is in it, so no one
 // the old file was closed to can open it meanwhile. It takes its group from
-// the player or, in a setgid directory, from the directory; when the old
-// group cannot be given back, the old group's permissions are not given to
-// another group, which `note` then says.
+// the player or, in a setgid directory, from the directory; when it does not
+// get the old group, the old group's permissions are not given to another,
+// which `note` says where the old group could not be given back. A file with
+// other names gives neither its group nor the write bits of its group and
+// others: those names may be someone else's hard links, in a directory they
+// may write, to a file of the player's, or the player's own backup; the new
+// copy is never more open than the old file was.
 bool giveGroupAndBits(const NewCopy& copy, const OldFile& old, std::string& note, std::string& why)
 {
     const struct stat& was = old.found.st;
-    mode_t bits = was.st_mode & 0777;
+    const bool onlyName = was.st_nlink == 1;
+    mode_t bits = was.st_mode & (onlyName ? 0777 : 0755);
     struct stat now {};
     if (fstat(copy.fd(), &now) != 0) {
         why = "cannot look at the new file: " + errnoText(errno);
         return false;
     }
-    if (now.st_gid != was.st_gid && fchown(copy.fd(), static_cast<uid_t>(-1), was.st_gid) != 0 &&
-        (bits & 070) != 0) {
-        note = "Saved " + old.found.shown() + " without the permissions of its group: cannot give it group " +
-               std::to_string(was.st_gid) + " again: " + errnoText(errno);
+    if (now.st_gid != was.st_gid &&
+        (!onlyName || fchown(copy.fd(), static_cast<uid_t>(-1), was.st_gid) != 0)) {
+        if (onlyName && (bits & 070) != 0)
+            note = "Saved " + old.found.shown() +
+                   " without the permissions of its group: cannot give it group " +
+                   std::to_string(was.st_gid) + " again: " + errnoText(errno);
         bits &= static_cast<mode_t>(~070);
     }
     if (fchmod(copy.fd(), bits) != 0) {
@@ -542,9 +540,9 @@ bool replaceFile(const char* path, const std::string& bytes, std::string& why)
     OldFile old;
     if (!findTheFile(path, old, why)) return false;
     NewCopy copy(old.found.place);
-    if (!copy.make(old.found.name, old.givesItsBits() ? 0600 : 0666, why)) return false;
+    if (!copy.make(old.found.name, old.found.there ? 0600 : 0666, why)) return false;
     std::string note;  // said once the new copy is in place
-    if (old.givesItsBits() && !giveGroupAndBits(copy, old, note, why)) return false;
+    if (old.found.there && !giveGroupAndBits(copy, old, note, why)) return false;
     if (!copy.write(bytes, why) || !copy.takePlaceOf(old.found.name, why)) return false;
     if (!note.empty()) std::cerr << note << std::endl;
     syncPlace(old.found);

@@ -2,11 +2,13 @@
 // tables), their lock, and the high-score directory.
 //
 // All three reach their directory, "the place", the same way: the path is
-// walked one name at a time from "/" (or, when relative, from the current
-// directory), and nothing is written unless no one but the player could have
-// planted what the walk met. The directories above the player's home (HOME,
-// or the current directory without it) are not judged on the way: whoever
-// may write them may replace the home itself. Otherwise:
+// walked one name at a time, and nothing is written unless no one but the
+// player could have planted what the walk met. A path in the player's home
+// (HOME, or the current directory without it) is walked from the home as the
+// kernel resolves it, as the player's shell reaches it: nothing on the way
+// there is judged, as whoever may write there may replace the home itself.
+// Nor are the directories above the home where a link's way meets them.
+// Otherwise:
 // - every directory a name is looked up in belongs to the player or root,
 //   and no one else may replace its entries: others may not write it, nor
 //   its group unless that group is known to hold its owner alone and no ACL
@@ -35,9 +37,9 @@ namespace corrivane {
 // copy of a file that is there is made 0600 and given the replaced file's
 // group (where the player may give it) and permission bits (the 0777 ones)
 // before anything is written to it; a group that cannot be given back does
-// not take the old group's bits, which is said on stderr. A new file, or one
-// that replaces a file with other hard links, gets mode 0666 less the umask,
-// as fopen gives it.
+// not take the old group's bits, which is said on stderr. A file with other
+// hard links gives its bits less the write bits of its group and others, and
+// not its group. A new file gets mode 0666 less the umask, as fopen gives it.
 //
 // False on any failure; then the new file is gone and the old one's bytes
 // are untouched. Once the new file has taken the old one's place the save is
