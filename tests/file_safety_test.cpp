@@ -1198,8 +1198,9 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, ""},
         // Someone who may write the shared directory links a file of the
-        // player's that is open to all at the table's name: the new table is
-        // made as a new file, not open to them, and their name keeps the old.
+        // player's that is open to all at the table's name: the new table
+        // keeps none of its write bits for others, and their name keeps the
+        // old.
         {"a hard link to another file of the player's as the table, in a shared high-score directory",
          Saving::kTable,
          [](FileSafety& f) {
