@@ -1789,6 +1789,7 @@ TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
         mode_t mask;
         const char* steps;
         mode_t after;
+        bool otherName = false;  // the table has a second hard link
     };
     const Case cases[] = {
         {"a 0600 table, with the umask 0", 0600, 0,
@@ -1798,11 +1799,17 @@ TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
          "fchmod 0600 -> 0666, fsync file, rename, fsync directory, ", 0666},
         {"no table yet", -1, 022, "fsync file, rename, fsync directory, ", 0644},
         {"no table yet, with the umask 0", -1, 0, "fsync file, rename, fsync directory, ", 0666},
+        {"a 0666 table with a second name, with the umask 0", 0666, 0,
+         "fchmod 0600 -> 0644, fsync file, rename, fsync directory, ", 0644, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(table().c_str());
+        std::remove((dir + "/other-name").c_str());
         if (c.mode >= 0) makeFile(table(), oldTable(), static_cast<mode_t>(c.mode));
+        if (c.otherName) {
+            ASSERT_EQ(link(table().c_str(), (dir + "/other-name").c_str()), 0);
+        }
         handOver();
         ChildResult r = asThePlayer([&] {
             umask(c.mask);

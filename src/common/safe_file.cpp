@@ -62,7 +62,7 @@ struct Place {
     std::string pathOf(const std::string& name) const
     {
         if (name.empty()) return shown;
-        if (isAbsolute(name) || shown == ".") return name;
+        if (shown == ".") return name;
         return shown == "/" ? "/" + name : shown + "/" + name;
     }
 };
@@ -78,11 +78,12 @@ enum class Role { kOnTheWay, kThePlace };
 // cannot see, as the host's root in a rootless container.
 class AboveHome {
   public:
+    AboveHome() = default;  // none known
     // Climbs from the home, opened as the kernel resolves it.
     explicit AboveHome(int home)
     {
         struct stat st {};
-        if (home < 0 || fstat(home, &st) != 0) return;
+        if (fstat(home, &st) != 0) return;
         FileDescriptor here;
         for (int depth = 0; depth < kMaxDepth; ++depth) {
             FileDescriptor up(openat(here ? here.get() : home, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -212,8 +213,10 @@ Place theRoot()
 // One way through the names of a path, and of every link it meets, the last
 // name's included. A path in the home begins at the home, opened once as the
 // kernel resolves HOME (the current directory without it), as the player's
-// shell reaches it: nothing on the way there is judged, links included. Any
-// other path begins at "/", or in the current directory when relative.
+// shell reaches it: nothing on the way there is judged, links included, nor
+// the directories above the home where a link's way meets them. Any other
+// path begins at "/", or in the current directory when relative, and all
+// its way is judged.
 // Every directory is checked before a name is looked up in it, on the
 // directory opened itself, so nothing can be swapped in between: as the
 // place when the name is the last (where a link there is followed, the
@@ -222,8 +225,6 @@ Place theRoot()
 // way, 16 at most.
 class Walk {
   public:
-    Walk();
-
     // Finds the place of the path and its last name. A link at the last name
     // is followed for kFollow, to the place of its target, until the name
     // holds something else or nothing.
@@ -237,28 +238,20 @@ class Walk {
     bool readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
                   std::string& target, std::string& why);
 
-    Place home_;
-    int homeError_;  // why the home could not be opened
-    AboveHome aboveHome_;
+    AboveHome aboveHome_;  // known once the walk starts at the home
     int linksLeft_ = kMaxLinks;
 };
 
-Walk::Walk()
-    : home_{FileDescriptor(open(homeDirectory(), O_PATH | O_DIRECTORY | O_CLOEXEC)), homeDirectory()},
-      homeError_(home_.dir ? 0 : errno),
-      aboveHome_(home_.dir.get())
-{
-}
-
 Place Walk::start(const std::string& path, std::deque<std::string>& steps)
 {
-    const std::string inHome = home_.shown + "/";
-    const bool fromHome = path.compare(0, inHome.size(), inHome) == 0;
-    steps = stepsOf(fromHome ? path.substr(inHome.size()) : path);
-    errno = homeError_;
-    if (fromHome) return std::move(home_);
-    if (isAbsolute(path)) return theRoot();
-    return Place{FileDescriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), "."};
+    const std::string home = homeDirectory();
+    const bool fromHome = path.compare(0, home.size() + 1, home + "/") == 0;
+    steps = stepsOf(fromHome ? path.substr(home.size() + 1) : path);
+    const std::string from = fromHome ? home : isAbsolute(path) ? "/" : ".";
+    Place place{FileDescriptor(), from};
+    place.dir = FileDescriptor(open(from.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (fromHome && place.dir) aboveHome_ = AboveHome(place.dir.get());
+    return place;
 }
 
 bool Walk::readLink(const FileDescriptor& link, const struct stat& st, const std::string& shown,
