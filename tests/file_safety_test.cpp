@@ -1211,7 +1211,8 @@ TEST_F(PlantedEntries, WhateverIsPlantedNothingBlocksAndNothingElseIsWritten)
          },
          true, ""},
         // The player's own backup of a private table, as a second name: the
-        // new table is no more open than the old, and the backup keeps it.
+        // new table is no more open than the old, and the backup keeps the
+        // old contents.
         {"a 0600 table with the player's backup as a second name", Saving::kTable,
          [](FileSafety& f) {
              makeFile(f.table(), oldTable(), 0600);
