@@ -204,10 +204,13 @@ struct Found {
     std::string shown() const { return place.pathOf(name); }
 };
 
-// The place "/", where an absolute path or link target begins.
-Place theRoot()
+// The directory at the path, opened as a place to walk from; errno says why
+// when it cannot be.
+Place placeAt(const std::string& path)
 {
-    return Place{FileDescriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/"};
+    Place place{FileDescriptor(), path};
+    place.dir = FileDescriptor(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    return place;
 }
 
 // One way through the names of a path, and of every link it meets, the last
@@ -247,9 +250,7 @@ Place Walk::start(const std::string& path, std::deque<std::string>& steps)
     const std::string home = homeDirectory();
     const bool fromHome = path.compare(0, home.size() + 1, home + "/") == 0;
     steps = stepsOf(fromHome ? path.substr(home.size() + 1) : path);
-    const std::string from = fromHome ? home : isAbsolute(path) ? "/" : ".";
-    Place place{FileDescriptor(), from};
-    place.dir = FileDescriptor(open(from.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Place place = placeAt(fromHome ? home : isAbsolute(path) ? "/" : ".");
     if (fromHome && place.dir) aboveHome_ = AboveHome(place.dir.get());
     return place;
 }
@@ -327,7 +328,7 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
         const std::deque<std::string> more = stepsOf(target);
         steps.insert(steps.begin(), more.begin(), more.end());
         if (isAbsolute(target)) {
-            here = theRoot();
+            here = placeAt("/");
             if (!here.dir) return cannotOpen("/");
         }
     }
