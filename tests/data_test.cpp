@@ -10,7 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifndef CORRIVANE_DATA_DIR
@@ -194,6 +197,11 @@ TEST_F(DataFiles, BrokenModulesAreRefused)
     };
     char dir[] = "/tmp/corrivane_data_test_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(dir));
+    // Removed with what is in it however the test ends.
+    const std::unique_ptr<char, void (*)(char*)> removed(dir, [](char* d) {
+        std::error_code ec;
+        std::filesystem::remove_all(d, ec);
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = std::string(dir) + "/broken.it";
@@ -206,7 +214,6 @@ TEST_F(DataFiles, BrokenModulesAreRefused)
         if (music) Mix_FreeMusic(music);
         std::remove(path.c_str());
     }
-    rmdir(dir);
 }
 
 TEST_F(DataFiles, FontOpensAtSmallAndLargeSizes)

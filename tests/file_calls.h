@@ -20,4 +20,15 @@ class ReadFailsAfter {
     ReadFailsAfter& operator=(const ReadFailsAfter&) = delete;
 };
 
+// While it lives, the next directory the game makes is made just before,
+// as by another game that finished at the same moment: the game's own
+// mkdirat then finds it there.
+class AnotherGameMakesItFirst {
+  public:
+    AnotherGameMakesItFirst();
+    ~AnotherGameMakesItFirst();
+    AnotherGameMakesItFirst(const AnotherGameMakesItFirst&) = delete;
+    AnotherGameMakesItFirst& operator=(const AnotherGameMakesItFirst&) = delete;
+};
+
 }  // namespace filecalls

@@ -116,6 +116,7 @@ struct FileCalls {
     // A pipe the wrapped flock writes one byte to when it first finds a lock
     // held by someone else (-1: none).
     int lockBusy = -1;
+    bool madeFirst = false;  // the next mkdirat's directory is made just before it
 };
 
 FileCalls& fileCalls()
@@ -160,6 +161,7 @@ void __real_endpwent();
 ssize_t __real_read(int fd, void* buffer, size_t count);
 int __real_flock(int fd, int operation);
 int __real_openat(int dir, const char* path, int flags, ...);
+int __real_mkdirat(int dir, const char* path, mode_t mode);
 
 ssize_t __wrap_getrandom(void* buffer, size_t length, unsigned int flags)
 {
@@ -328,6 +330,15 @@ int __wrap_flock(int fd, int operation)
     return result;
 }
 
+int __wrap_mkdirat(int dir, const char* path, mode_t mode)
+{
+    if (fileCalls().madeFirst) {
+        fileCalls().madeFirst = false;
+        if (__real_mkdirat(dir, path, mode) != 0) std::perror("making the directory first");
+    }
+    return __real_mkdirat(dir, path, mode);
+}
+
 }  // extern "C"
 
 namespace filecalls {
@@ -345,6 +356,16 @@ ReadFailsAfter::ReadFailsAfter(const std::string& path, off_t bytes)
 ReadFailsAfter::~ReadFailsAfter()
 {
     fileCalls().failingRead = {};
+}
+
+AnotherGameMakesItFirst::AnotherGameMakesItFirst()
+{
+    fileCalls().madeFirst = true;
+}
+
+AnotherGameMakesItFirst::~AnotherGameMakesItFirst()
+{
+    fileCalls().madeFirst = false;
 }
 
 }  // namespace filecalls
@@ -1830,20 +1851,22 @@ TEST_F(FileSafety, TheNewCopyIsClosedToOthersThenSyncedThenPutInPlace)
 }
 
 // The step of the writer that a case makes fail.
-enum class FailingStep { kFileSync, kRename, kDirectorySync };
+enum class FailingStep { kNone, kFileSync, kRename, kDirectorySync };
 
 // A save is made once its new file, synced, has taken the old one's place.
 // A step that fails before that leaves the old file as it was and no new
 // file beside it, and the save is reported failed with its reason; a
-// directory that cannot be synced after is only said.
+// directory that cannot be synced after, or opened to be synced, is only
+// said.
 TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
 {
     const std::string oldSettings = "NrOfBalls = 3\n";
     const std::string settingsNotSaved = "Cannot save " + settings() + ": ";
     const std::string tableNotSaved = "Cannot save " + table() + ": ";
-    auto notSynced = [](const std::string& file, const std::string& place) {
+    auto notSynced = [](const std::string& file, const std::string& place,
+                        const std::string& why = "Input/output error") {
         return "Saved " + file + ", but the directory " + place +
-               " could not be synced, so the save may not survive a crash: Input/output error\n";
+               " could not be synced, so the save may not survive a crash: " + why + "\n";
     };
     struct Case {
         const char* what;
@@ -1852,6 +1875,7 @@ TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
         bool made;
         std::string out;
         std::string err;
+        mode_t dirMode = 0700;  // the high-score directory's
     };
     const Case cases[] = {
         {"the settings' new file cannot be synced", Saving::kSettings, FailingStep::kFileSync, false, "",
@@ -1866,11 +1890,15 @@ TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
          support::kNotSaved, tableNotSaved + "cannot move the new file into place: Input/output error\n"},
         {"the high-score directory cannot be synced after", Saving::kTable, FailingStep::kDirectorySync, true,
          "", notSynced(table(), dir)},
+        // Written and searched, but not read: nothing else needs to read it.
+        {"a high-score directory the player may not read", Saving::kTable, FailingStep::kNone, true, "",
+         notSynced(table(), dir, "Permission denied"), 0300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         makeFile(settings(), oldSettings, 0644);
         makeFile(table(), oldTable(), 0644);
+        ASSERT_EQ(chmod(dir.c_str(), c.dirMode), 0);
         handOver();
         ChildResult r = asThePlayer([&] {
             fileCalls().failFileSync = c.step == FailingStep::kFileSync;
@@ -1891,6 +1919,7 @@ TEST_F(FileSafety, ASaveIsMadeOnlyOnceItsNewFileIsSyncedAndInPlace)
         } else {
             EXPECT_EQ(bytes, settingsSaved ? oldSettings : oldTable()) << "the old file is as it was";
         }
+        ASSERT_EQ(chmod(dir.c_str(), 0700), 0);
         for (const auto& entry : entriesOf(settingsSaved ? home : dir))
             EXPECT_EQ(entry.first.find(".tmp-"), std::string::npos) << "a new file is left: " << entry.first;
     }

@@ -135,8 +135,9 @@ TEST_F(HighscoreFile, AHomeTooLongFallsBackToTheCurrentDirectoryWithOneLine)
 }
 
 // A missing directory is made private, with its message; one that is there
-// is left alone; one that cannot be made is named on stderr once, with the
-// real reason, beside the message on stdout.
+// is left alone, and so is one another game makes just before; one that
+// cannot be made is named on stderr once, with the real reason, beside the
+// message on stdout.
 TEST_F(HighscoreFile, MissingDirectoryIsMadePrivateWithItsMessage)
 {
     writeFile(home + "/plain", "x");
@@ -146,19 +147,24 @@ TEST_F(HighscoreFile, MissingDirectoryIsMadePrivateWithItsMessage)
     struct Case {
         std::string dir;
         std::string out;
-        std::string why;  // why it cannot be made, or "" when it is there after
+        std::string why;     // why it cannot be made, or "" when it is there after
+        bool raced = false;  // another game makes it between the look and the making
     };
     const Case cases[] = {
         {made, support::kNoDir, ""},
         {made, "", ""},  // there now: left alone
+        {home + "/raced", support::kNoDir, "", true},
         {home + "/gone/.corrivane", support::kNoDir + support::kDirFailed,
          "cannot open the directory " + home + "/gone: No such file or directory"},
-        {home + "/plain/.corrivane", support::kNoDir + support::kDirFailed, home + "/plain is not a directory"},
+        {home + "/plain/.corrivane", support::kNoDir + support::kDirFailed,
+         home + "/plain is not a directory"},
         {home + "/open/.corrivane", support::kNoDir + support::kDirFailed,
          "the directory " + home + "/open may be written by others"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
+        std::optional<filecalls::AnotherGameMakesItFirst> race;
+        if (c.raced) race.emplace();
         Output o = capture([&] { makeHighscoreDirectory(c.dir.c_str()); });
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, c.why.empty() ? "" : "Cannot make " + c.dir + ": " + c.why + "\n");

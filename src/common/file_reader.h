@@ -22,8 +22,8 @@ enum class FileState {
 // it, so that nothing there can block.
 FileState lookAt(const char* path, std::string& why);
 
-// Opens the file at the path for reading, following a link as before, but
-// without blocking (O_NONBLOCK) and only when it is a regular file: a FIFO,
+// Opens whatever is at the path for reading, following a link, without
+// blocking (O_NONBLOCK), and keeps it only when it is a regular file: a FIFO,
 // a directory or a device is unreadable. The file is in `file` for kThere.
 FileState openForReading(const char* path, FileDescriptor& file, std::string& why);
 

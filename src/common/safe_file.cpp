@@ -1,10 +1,8 @@
-// How the game reaches and writes its files, in the order it is read:
-//   1. places and the rules a directory and a link must meet;
-//   2. the walk, which finds the place of a path one name at a time, and
-//      findPlace, the one way every writer reaches its place;
-//   3. the writer's steps: find the file, make the new copy, give it the old
-//      file's group and bits, then write, sync, rename and sync the place;
-//   4. the three ways in: replaceFile, lockBeside and makeDirectory.
+// How the game reaches and writes its files, in the order it is read: 1.
+// places and the rules a directory and a link must meet; 2. the walk, and
+// findPlace, the one way every writer reaches its place; 3. the writer's
+// steps, from finding the file to syncing its place after the rename; 4. the
+// three ways in: replaceFile, lockBeside and makeDirectory.
 #include "common/safe_file.h"
 
 #include "common/file_reader.h"
@@ -53,7 +51,8 @@ bool isAbsolute(const std::string& path)
 
 // ---- 1. Places and the rules
 
-// A directory opened to work in, and its path as the messages show it.
+// A directory opened as a place (O_PATH: looked in, never read), and its
+// path as the messages show it.
 struct Place {
     FileDescriptor dir;
     std::string shown;
@@ -218,14 +217,12 @@ Place placeAt(const std::string& path)
 // kernel resolves HOME (the current directory without it), as the player's
 // shell reaches it: nothing on the way there is judged, links included, nor
 // the directories above the home where a link's way meets them. Any other
-// path begins at "/", or in the current directory when relative, and all
-// its way is judged.
-// Every directory is checked before a name is looked up in it, on the
-// directory opened itself, so nothing can be swapped in between: as the
-// place when the name is the last (where a link there is followed, the
-// link's directory too, as the game's files lie beside their links), else as
-// a directory on the way. The links followed are counted across the whole
-// way, 16 at most.
+// path begins at "/", or in the current directory, and all its way is judged.
+// Each directory is checked on its own descriptor before a name is looked up
+// in it, so nothing can be swapped in between: as the place for the last
+// name (and for a link there that is followed, as the game's files lie
+// beside their links), else as a directory on the way. 16 links at most are
+// followed across the whole way.
 class Walk {
   public:
     // Finds the place of the path and its last name. A link at the last name
@@ -332,13 +329,10 @@ bool Walk::find(const char* path, LastLink lastLink, Found& found, std::string& 
             if (!here.dir) return cannotOpen("/");
         }
     }
-    // Opened again to be read, which syncing it needs: "." cannot be swapped.
-    Place opened{FileDescriptor(openat(here.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), here.shown};
-    if (!opened.dir) return cannotOpen(here.shown);
     // Judged as the place already, unless the path (or a link at its last
     // name) ended in a directory of its own, as "/" does.
-    if (name.empty() && !safeToLookIn(opened, Role::kThePlace, aboveHome_, why)) return false;
-    found.place = std::move(opened);
+    if (name.empty() && !safeToLookIn(here, Role::kThePlace, aboveHome_, why)) return false;
+    found.place = std::move(here);
     found.name = name;
     return true;
 }
@@ -512,13 +506,15 @@ bool giveGroupAndBits(const NewCopy& copy, const OldFile& old, std::string& note
     return true;
 }
 
-// Syncs the place after the rename. The save is made by then: a place that
-// cannot be synced only makes it less lasting, which is said. Some file
-// systems cannot sync a directory at all (EINVAL); on those the rename is as
-// lasting as it gets.
+// Syncs the place after the rename, opened to be read for that alone: "."
+// cannot be swapped. The save is made by then: a place that cannot be
+// synced, or read (0300), only makes it less lasting, which is said. Some
+// file systems cannot sync a directory at all (EINVAL); on those the rename
+// is as lasting as it gets.
 void syncPlace(const Found& file)
 {
-    if (fsync(file.place.dir.get()) == 0 || errno == EINVAL) return;
+    const FileDescriptor dir(openat(file.place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if ((dir && fsync(dir.get()) == 0) || errno == EINVAL) return;
     const int error = errno;
     std::cerr << "Saved " << file.shown() << ", but the directory " << file.place.shown
               << " could not be synced, so the save may not survive a crash: " << errnoText(error)
@@ -579,12 +575,18 @@ bool lockBeside(const char* path, FileDescriptor& lock, std::string& why)
 
 bool makeDirectory(const char* path, std::string& why)
 {
-    // A link at the directory's name is kept: the directory is made at that
-    // name, as mkdir makes it, or not at all.
+    // Made at the name itself, a link there kept, as mkdir makes it; a
+    // directory another game made there since the caller looked is as good.
     Found found;
     if (!findPlace(path, LastLink::kKeep, found, why)) return false;
     if (mkdirat(found.place.dir.get(), found.name.c_str(), 0700) == 0) return true;
-    why = errnoText(errno);
+    const int error = errno;
+    struct stat st {};
+    if (error == EEXIST &&
+        fstatat(found.place.dir.get(), found.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode))
+        return true;
+    why = errnoText(error);
     return false;
 }
 

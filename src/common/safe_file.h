@@ -6,17 +6,16 @@
 // player could have planted what the walk met. A path in the player's home
 // (HOME, or the current directory without it) is walked from the home as the
 // kernel resolves it, as the player's shell reaches it: nothing on the way
-// there is judged, as whoever may write there may replace the home itself.
-// Nor are the directories above the home where a link's way meets them.
+// there is judged, nor the directories above the home where a link's way
+// meets them, as whoever may write those may replace the home itself.
 // Otherwise:
 // - every directory a name is looked up in belongs to the player or root,
-//   and no one else may replace its entries: others may not write it, nor
-//   its group unless that group is known to hold its owner alone and no ACL
-//   names anyone else, except with the sticky bit set;
+//   and no one else may replace its entries (othersMayReplaceEntries);
 // - the place itself, where new entries are made, is the player's own;
-// - a link, on the way or at the file's name, is followed only when it is
-//   the player's own or root's, 16 at most in all.
-// On any failure the reason is in `why` and nothing is left changed.
+// - a link is followed only when it is the player's own or root's, 16 at
+//   most in all.
+// On a failure the reason is in `why`; a file there is left as it was, and
+// only a lock file made before its lock failed stays, as it would anyway.
 #pragma once
 
 #include "common/file_descriptor.h"
@@ -43,19 +42,18 @@ namespace corrivane {
 //
 // False on any failure; then the new file is gone and the old one's bytes
 // are untouched. Once the new file has taken the old one's place the save is
-// made: a directory that cannot be synced after the rename is only said on
-// stderr, as the new bytes may not survive a crash.
+// made: a directory that cannot be opened to be synced, or synced, after the
+// rename is only said on stderr, as the new bytes may not survive a crash.
 bool replaceFile(const char* path, const std::string& bytes, std::string& why);
 
-// Takes the exclusive advisory lock (flock) on "<path>.lock" beside the file,
-// made when missing (mode 0600), and holds it in `lock` until that is closed.
-// Waits a few seconds at most for another holder. The lock lies beside the
-// path's own name, a link there not followed, and must be a regular file of
-// the player's.
+// Takes the exclusive advisory lock (flock) on "<path>.lock", beside the
+// path's own name (a link there not followed), made when missing (mode 0600)
+// and kept; it must be the player's own regular file. Holds it in `lock`
+// until that is closed; waits a few seconds at most for another holder.
 bool lockBeside(const char* path, FileDescriptor& lock, std::string& why);
 
 // Makes the directory at the path, mode 0700; a link at its name is not
-// followed. The reason of a failure is in `why`.
+// followed. A directory another game made there meanwhile counts as made.
 bool makeDirectory(const char* path, std::string& why);
 
 }  // namespace corrivane

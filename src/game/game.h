@@ -34,12 +34,16 @@ class Game {
     int run();
 
     // The board rules on `board` (see board.h).
-    int hasSameNeighbour(int row, int column);  // kept with the design's name; nothing calls it
+    // 1 when a neighbour of the cell holds its colour, else 0. Nothing in the
+    // game calls it: the end test and the pointer ask board.h directly.
+    int hasSameNeighbour(int row, int column);
     int removeGroup(int row, int column, int colour);
     int boardStatus();
     // Kickoff sound when effects are on, then falling and closing columns; 0.
     int applyGravity();
-    int swapCells(int* a, int* b);  // kept with the design's name; nothing calls it
+    // Exchanges two cells' values; 0. Nothing in the game calls it: the
+    // balls fall in board::settle.
+    int swapCells(int* a, int* b);
 
     // Redraws every cell from the background and the ball pictures; 0.
     int drawBoard();

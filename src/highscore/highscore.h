@@ -19,20 +19,21 @@ class HighscoreTable {
     HighscoreTable& operator=(const HighscoreTable&) = delete;
 
     int setDefaults();
-    // Kept with the design's name; nothing calls it (the save sorts through
-    // highscore::sortEntries).
+    // Sorts the eleven slots, highest score first; 0. Nothing in the game
+    // calls it: the save sorts the table on disk (highscore::saveNewEntry).
     int sort();
     // Writes slots 0 to 9 through the safe writer: 0, or -1 when not saved.
-    // Kept with the design's name; nothing calls it (the run saves through
-    // highscore::saveNewEntry).
+    // Nothing in the game calls it: the run saves under the lock
+    // (highscore::saveNewEntry).
     int save();
     // 0 when the file was read, -1 when there is no file, 1 when it is there
     // but could not be read, 2 when a line too long stopped the reading
-    // (then it must not be written over either). Kept with the design's
-    // name; nothing calls it (the run reads through highscore::prepareTable).
+    // (then it must not be written over either). Nothing in the game calls
+    // it: the run reads through highscore::prepareTable.
     int load();
-    // Kept with the design's name; nothing calls it (the reader uses
-    // highscore::parseScoreText).
+    // The value of a score field that begins with its ";", or -1 (see
+    // highscore::parseScoreText, which the reader calls); nothing in the
+    // game calls this one.
     int parseScore(const char* text);
     int enterName();
     int show();

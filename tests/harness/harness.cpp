@@ -89,12 +89,35 @@ void expectScratchUntouched(const std::string& scratch)
     for (const auto& name : links) ADD_FAILURE() << "the link " << name << " left the working directory";
 }
 
+// Gives the directory and every directory below it, links not followed, its
+// owner's rwx back: a test may close one to its owner (a home of 0555, a
+// directory without x), and only an open directory can be emptied.
+void openToItsOwner(const std::filesystem::path& dir)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(dir, ec))) return;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add | fs::perm_options::nofollow, ec);
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        openToItsOwner(it->path());
+}
+
+// Whatever a test left in its temporary directories goes with them.
+void removeTempDirs()
+{
+    for (const auto& dir : tempDirs()) {
+        openToItsOwner(dir);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        if (ec) ADD_FAILURE() << "cannot remove " << dir << ": " << ec.message();
+    }
+    tempDirs().clear();
+}
+
 void leaveSandbox(const std::string& scratch)
 {
     if (!scratch.empty()) expectScratchUntouched(scratch);
-    std::error_code ec;
-    for (const auto& dir : tempDirs()) std::filesystem::remove_all(dir, ec);
-    tempDirs().clear();
+    removeTempDirs();
     resetState();
 }
 
