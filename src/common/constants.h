@@ -12,9 +12,9 @@ inline constexpr const char* kVersion = "0.32";
 // The one font every text is drawn with.
 inline constexpr const char* kFontFile = "fonts/FreeSerifBold.ttf";
 
-// Where the project can be reached: printed on the way out and written into
-// the credit lines of the files the game keeps.
+// Where the project can be reached: printed on the way out.
 inline constexpr const char* kProjectAddress = "https://corrivane.example.org";
+// The credit line that every file the game keeps carries in its header.
 inline constexpr const char* kTeamCredit = "Corrivane by the Corrivane team <team@corrivane.example.org>";
 
 // Colours that several screens draw with.

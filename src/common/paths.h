@@ -11,7 +11,7 @@ namespace corrivane {
 // directory) where HOME is unset or empty.
 const char* homeDirectory();
 
-// Writes HOME + "/." + name into out (of the given size, at least 3 + the
+// Writes HOME + "/." + name into out (of the given size, at least 4 + the
 // length of name). Without HOME, or with an empty one, the current directory
 // stands in for it; so it does, after one line on stderr, when HOME is too
 // long for the buffer. Returns false when it fell back because of the length.

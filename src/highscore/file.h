@@ -15,9 +15,9 @@ namespace highscore {
 void highscorePaths(char (&dirName)[256], char (&fileName)[255], int nrOfBalls);
 
 // Creates the directory with mode 0700 when it is missing, with the messages
-// of both steps on stdout, through the game's safe walk: only in the player's
-// own home, reached through no one else's link. When it cannot be made, the
-// reason goes to stderr. The game goes on whether or not it could be made.
+// of both steps on stdout, through the game's safe walk: only in a directory
+// of the player's own, a link at its name never followed. When it cannot be
+// made, the reason goes to stderr. The game goes on whether or not it could be made.
 void makeHighscoreDirectory(const char* dirName);
 
 // Writes the header and slots 0 to 9 through the game's safe writer, so a

@@ -77,7 +77,7 @@ bool saveNewEntry(const char* path, int nrOfBalls, int newScore, HighscoreSlots&
     ReadResult read = kTableUnreadable;
     if (corrivane::lockBeside(path, lock, why)) read = readTable(path, onDisk, &why);
     // A table that cannot be read whole has been named on stderr when it was
-    // read for the run; one that has gone bad since shows in the message.
+    // read for the run; one that has gone bad since has the message alone.
     if (!lock || read == kTableUnreadable || read == kTablePartial) {
         sortEntries(entries);
         reportNotSaved(path, lock ? std::string() : why);

@@ -19,8 +19,9 @@ void fillDefaults(HighscoreSlots& entries, int nrOfBalls);
 bool earnsPlace(int score, const HighscoreSlots& entries);
 
 // Orders the eleven slots by descending score. Entries of equal score are
-// never exchanged with each other; a new entry in slot 10 ends below every
-// entry of its own score.
+// never exchanged with each other, though an exchange with a third may turn
+// them round; when slots 0 to 9 are in order, a new entry in slot 10 ends
+// below every entry of its own score.
 void sortEntries(HighscoreSlots& entries);
 
 // Copies a name into a slot, cut to what the slot holds.
