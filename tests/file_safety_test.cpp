@@ -17,10 +17,10 @@
 // names, so that a case can plant at the very name the save will try; a
 // file's or a directory's sync, the rename, a group change, a directory's
 // ACL read, the lookup of a name or a read of one file part-way that fails;
-// the first time a save
-// finds a lock held by someone else, which the test hears through a pipe;
-// the writer's steps in order; and the account and group database, which a
-// case may replace with a small one of its own.
+// the first time a save finds a lock held by someone else, which the test
+// hears through a pipe; a directory another game makes just before the
+// game's own mkdirat; the writer's steps in order; and the account and group
+// database, which a case may replace with a small one of its own.
 #include "file_calls.h"
 #include "harness.h"
 #include "test_support.h"
